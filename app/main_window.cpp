@@ -1,0 +1,85 @@
+// main_window.cpp - the entry point, the main window and the message loop.
+#include "main_window.h"
+
+#include <cstdio>
+
+#include "controller.h"
+#include "display.h"
+#include "game.h"
+#include "render.h"
+
+const char MAIN_WINDOW_CLASS[] = "KorvaneOfPelstrom";
+const char MAIN_WINDOW_TITLE[] = "Korvane";
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      controllerInput.Create(window, 10);
+      controllerInput.SetSensitivity(100);
+      StartTargetTimers(window);
+      break;
+    case WM_DESTROY:
+      ReleaseDisplay();
+      PostQuitMessage(0);
+      return 0;
+    case WM_SETCURSOR:
+      SetCursor(nullptr);
+      break;
+    case WM_KEYDOWN:
+      HandleKeyDown(wParam);
+      return 0;
+    case WM_TIMER:
+      HandleTimer(wParam);
+      break;
+    case WM_CONTROLLER_POLL:
+      controllerInput.ReadState(&controllerState);
+      ApplyControllerState(controllerState);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  FillSlotTables();
+
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(WNDCLASSEXA);
+  wc.style = CS_CLASSDC;
+  wc.lpfnWndProc = MainWindowProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = MAIN_WINDOW_CLASS;
+  RegisterClassExA(&wc);
+
+  mainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, MAIN_WINDOW_TITLE, WS_POPUP | WS_MAXIMIZE, 0, 0,
+                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                               nullptr, instance, nullptr);
+  // Without a window or a display there is nothing to play on: say why and
+  // fail, rather than ending silently as if the player had quit.
+  if (!mainWindow) {
+    if (GetLastError() == ERROR_DEVICE_NOT_CONNECTED)
+      std::fprintf(stderr, "korvane: cannot create the main window: no display is available\n");
+    else
+      std::fprintf(stderr, "korvane: cannot create the main window (error %lu)\n",
+                   static_cast<unsigned long>(GetLastError()));
+    return 1;
+  }
+  if (!InitDisplay()) {
+    std::fprintf(stderr, "korvane: cannot set up the 640x480x32 display\n");
+    return 1;
+  }
+  ShowWindow(mainWindow, showCommand);
+  UpdateWindow(mainWindow);
+
+  MSG msg;
+  for (;;) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } else {
+      RenderFrame();
+    }
+  }
+}

@@ -1,0 +1,78 @@
+// controller.h - the game controller: its sample record, classification, device and polling.
+#pragma once
+
+#ifndef DIRECTINPUT_VERSION
+#define DIRECTINPUT_VERSION 0x0800
+#endif
+#include <windows.h>
+#include <dinput.h>
+
+#include <cstdint>
+
+// Side of a horizontal axis value.
+enum { SIDE_LEFT = 0, SIDE_RIGHT = 1, SIDE_CENTER = -1, SIDE_OUT = -2 };
+// Zone of an offset vertical axis value; the valid zones are the slot numbers.
+enum { ZONE_UP = 0, ZONE_CENTER = 1, ZONE_BOTTOM = 2, ZONE_DEAD = -1, ZONE_OUT = -2 };
+
+// Sent to the notify window at every poll tick.
+#define WM_CONTROLLER_POLL (WM_USER + 1)
+
+// One sample of the controller, as the game and the overlay see it.
+struct ControllerState {
+  int32_t leftX;
+  int32_t leftY;  // already offset by yOffset, so negative below it
+  int32_t rightX;
+  int32_t rightY;
+  int32_t leftButton;
+  int32_t rightButton;
+  int32_t selectButton;
+  int32_t startButton;
+  int32_t leftSide;
+  int32_t rightSide;
+  int32_t leftZone;
+  int32_t rightZone;
+};
+
+class ControllerInput {
+ public:
+  ControllerInput();
+  // Releases the device (Release).
+  virtual ~ControllerInput();
+
+  // yOffset = 2000 - 10*s, yRange = 5*s + 300. No bounds.
+  void SetSensitivity(int s);
+  // Refills every field of *state from one raw sample.
+  void FillControllerState(ControllerState* state, const DIJOYSTATE2& sample) const;
+
+  // Opens the first attached game controller that can be opened, sets its
+  // axis ranges and starts the poll timer that sends WM_CONTROLLER_POLL to
+  // window every periodMs. False when no controller could be set up (what
+  // was opened stays until Release).
+  bool Create(HWND window, UINT periodMs);
+  // Polls and reads one sample into *state. False, *state untouched, when no
+  // sample could be read; a lost device is re-acquired for the next tick.
+  bool ReadState(ControllerState* state);
+  // Stops the poll timer and releases the device and DirectInput; safe to
+  // call at any time, also twice.
+  void Release();
+  // DIPROP_RANGE of the axis at this DIJOYSTATE2 byte offset. False without a device.
+  bool SetAxisRange(DWORD offset, LONG max, LONG min);
+
+  static BOOL CALLBACK EnumControllerCallback(LPCDIDEVICEINSTANCEA instance, LPVOID reference);
+  static void CALLBACK PollTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+
+  IDirectInput8A* directInput;
+  IDirectInputDevice8A* device;
+  int32_t yOffset;
+  int32_t yRange;
+};
+
+int ClassifySide(int x);
+int ClassifyZone(int v, int yRange);
+
+extern ControllerInput controllerInput;
+extern ControllerState controllerState;
+// The window that receives WM_CONTROLLER_POLL.
+extern HWND notifyWindow;
+// The poll timer's identifier; 0 while none runs.
+extern UINT_PTR pollTimerId;

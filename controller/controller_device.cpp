@@ -1,0 +1,94 @@
+// controller_device.cpp - opening the controller through DirectInput and polling it every few ms.
+#include <cstddef>
+
+#include "controller.h"
+
+HWND notifyWindow = nullptr;
+UINT_PTR pollTimerId = 0;
+
+namespace {
+// A device that keeps answering "input lost" is given this many tries per
+// tick, so that it can never hold up the game.
+const int ACQUIRE_TRIES = 3;
+}  // namespace
+
+bool ControllerInput::Create(HWND window, UINT periodMs) {
+  notifyWindow = window;
+  void* object = nullptr;
+  if (FAILED(DirectInput8Create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8A,
+                                &object, nullptr))) {
+    directInput = nullptr;
+    return false;
+  }
+  directInput = static_cast<IDirectInput8A*>(object);
+  if (FAILED(directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumControllerCallback, this,
+                                      DIEDFL_ATTACHEDONLY)) ||
+      !device) {
+    directInput->Release();
+    directInput = nullptr;
+    return false;
+  }
+  if (FAILED(device->SetDataFormat(&c_dfDIJoystick2))) return false;
+  if (FAILED(device->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND))) return false;
+  SetAxisRange(offsetof(DIJOYSTATE2, lX), 800, 0);
+  SetAxisRange(offsetof(DIJOYSTATE2, lY), 2000, 0);
+  SetAxisRange(offsetof(DIJOYSTATE2, lZ), 800, 0);
+  SetAxisRange(offsetof(DIJOYSTATE2, lRz), 2000, 0);
+  pollTimerId = SetTimer(nullptr, 0, periodMs, PollTimerProc);
+  return true;
+}
+
+BOOL CALLBACK ControllerInput::EnumControllerCallback(LPCDIDEVICEINSTANCEA instance, LPVOID reference) {
+  auto* self = static_cast<ControllerInput*>(reference);
+  IDirectInputDevice8A* opened = nullptr;
+  if (FAILED(self->directInput->CreateDevice(instance->guidInstance, &opened, nullptr))) {
+    return DIENUM_CONTINUE;
+  }
+  self->device = opened;
+  return DIENUM_STOP;
+}
+
+bool ControllerInput::SetAxisRange(DWORD offset, LONG max, LONG min) {
+  if (!device) return false;
+  DIPROPRANGE range;
+  range.diph.dwSize = sizeof(DIPROPRANGE);
+  range.diph.dwHeaderSize = sizeof(DIPROPHEADER);
+  range.diph.dwObj = offset;
+  range.diph.dwHow = DIPH_BYOFFSET;
+  range.lMin = min;
+  range.lMax = max;
+  return SUCCEEDED(device->SetProperty(DIPROP_RANGE, &range.diph));
+}
+
+void CALLBACK ControllerInput::PollTimerProc(HWND, UINT, UINT_PTR, DWORD) {
+  SendMessageA(notifyWindow, WM_CONTROLLER_POLL, 0, 0);
+}
+
+bool ControllerInput::ReadState(ControllerState* state) {
+  if (!device) return false;
+  if (FAILED(device->Poll())) {
+    HRESULT hr = device->Acquire();
+    for (int tries = 1; hr == DIERR_INPUTLOST && tries < ACQUIRE_TRIES; ++tries) hr = device->Acquire();
+    return false;
+  }
+  DIJOYSTATE2 sample;
+  if (FAILED(device->GetDeviceState(sizeof(DIJOYSTATE2), &sample))) return false;
+  FillControllerState(state, sample);
+  return true;
+}
+
+void ControllerInput::Release() {
+  if (pollTimerId) {
+    KillTimer(nullptr, pollTimerId);
+    pollTimerId = 0;
+  }
+  if (device) {
+    device->Unacquire();
+    device->Release();
+    device = nullptr;
+  }
+  if (directInput) {
+    directInput->Release();
+    directInput = nullptr;
+  }
+}

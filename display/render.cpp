@@ -1,0 +1,145 @@
+// render.cpp - the frame: white field, targets, mallets, overlay, flip.
+#include "render.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "controller.h"
+#include "display.h"
+#include "game.h"
+
+FrameRateMeter frameRate;
+
+namespace {
+
+// One buffer for every overlay row.
+char text[128];
+
+const char* SideText(int side) {
+  switch (side) {
+    case SIDE_LEFT:
+      return "Left";
+    case SIDE_RIGHT:
+      return "Right";
+    default:
+      return "Unknow";
+  }
+}
+
+const char* ZoneText(int zone) {
+  switch (zone) {
+    case ZONE_UP:
+      return "Up";
+    case ZONE_CENTER:
+      return "Center";
+    case ZONE_BOTTOM:
+      return "Bottom";
+    default:
+      return "Unknow";
+  }
+}
+
+const char* YesNo(int32_t button) { return button ? "Yes" : "No"; }
+
+void Blit(LONG x, LONG y, IDirectDrawSurface7* sprite) {
+  backBuffer->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), sprite, nullptr,
+                      DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+}
+
+HFONT OverlayFont(int height) {
+  return CreateFontA(height, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma");
+}
+
+void Row(HDC dc, int y) { TextOutA(dc, 5, y, text, lstrlenA(text)); }
+
+void DrawOverlay(HDC dc) {
+  const ControllerState& c = controllerState;
+  HFONT small = OverlayFont(12);
+  HGDIOBJ kept = SelectObject(dc, small);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  std::snprintf(text, sizeof(text), "Rate: %6.2f fps", frameRate.rate);
+  Row(dc, 5);
+  std::snprintf(text, sizeof(text), "Left   X: %6i, Y: %6i", c.leftX, c.leftY);
+  Row(dc, 20);
+  std::snprintf(text, sizeof(text), "Right  X: %6i, Y: %6i", c.rightX, c.rightY);
+  Row(dc, 35);
+  std::snprintf(text, sizeof(text), "Left State   X: %s, Y: %s", SideText(c.leftSide), ZoneText(c.leftZone));
+  Row(dc, 50);
+  std::snprintf(text, sizeof(text), "Right State  X: %s, Y: %s", SideText(c.rightSide), ZoneText(c.rightZone));
+  Row(dc, 65);
+  std::snprintf(text, sizeof(text), "Left Button Down    = %s", YesNo(c.leftButton));
+  Row(dc, 80);
+  std::snprintf(text, sizeof(text), "Right Button Down   = %s", YesNo(c.rightButton));
+  Row(dc, 95);
+  std::snprintf(text, sizeof(text), "Select Button Down  = %s", YesNo(c.selectButton));
+  Row(dc, 110);
+  std::snprintf(text, sizeof(text), "Start Button Down   = %s", YesNo(c.startButton));
+  Row(dc, 125);
+  std::snprintf(text, sizeof(text), "%i", game.lastKeyCode);
+  Row(dc, 140);
+  SelectObject(dc, kept);
+  DeleteObject(small);
+
+  HFONT large = OverlayFont(56);
+  kept = SelectObject(dc, large);
+  SetTextColor(dc, RGB(255, 0, 0));
+  std::snprintf(text, sizeof(text), "%i", game.score);
+  TextOutA(dc, 310, 225, text, lstrlenA(text));
+  SelectObject(dc, kept);
+  backBuffer->ReleaseDC(dc);
+  DeleteObject(large);
+}
+
+}  // namespace
+
+void RenderFrame() {
+  if (!frameRate.started) {
+    frameRate.lastUpdate = GetTickCount();
+    frameRate.started = true;
+  }
+  bool leftHit = game.leftStriking && game.leftMalletSlot == game.leftTargetSlot;
+  bool rightHit = game.rightStriking && game.rightMalletSlot == game.rightTargetSlot;
+
+  DDBLTFX fx;
+  std::memset(&fx, 0, sizeof(fx));
+  fx.dwSize = sizeof(fx);
+  fx.dwFillColor = 0xFFFFFF;
+  backBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+
+  if (game.leftTargetSlot >= 0 && game.leftTargetSlot <= 2) {
+    const POINT& p = leftSlots.slot[game.leftTargetSlot];
+    Blit(p.x, p.y, leftHit ? sprites.TargetHit : sprites.TargetNormal);
+  }
+  if (game.rightTargetSlot >= 0 && game.rightTargetSlot <= 2) {
+    const POINT& p = rightSlots.slot[game.rightTargetSlot];
+    Blit(p.x, p.y, rightHit ? sprites.TargetHit : sprites.TargetNormal);
+  }
+  if (game.leftMalletSlot >= 0 && game.leftMalletSlot <= 2) {
+    const POINT& p = leftSlots.slot[game.leftMalletSlot];
+    if (game.leftStriking)
+      Blit(p.x - 15, p.y - 50, sprites.LeftMalletStriking);
+    else
+      Blit(p.x - 50, p.y, sprites.LeftMalletRaised);
+  }
+  if (game.rightMalletSlot >= 0 && game.rightMalletSlot <= 2) {
+    const POINT& p = rightSlots.slot[game.rightMalletSlot];
+    if (game.rightStriking)
+      Blit(p.x + 15, p.y - 50, sprites.RightMalletStriking);
+    else
+      Blit(p.x + 50, p.y, sprites.RightMalletRaised);
+  }
+
+  frameRate.frameCount += 1;
+  DWORD elapsed = GetTickCount() - frameRate.lastUpdate;
+  if (elapsed >= 100) {
+    frameRate.rate = (static_cast<double>(frameRate.frameCount) / static_cast<double>(elapsed)) * 1000.0;
+    frameRate.frameCount = 0;
+    frameRate.lastUpdate = GetTickCount();
+  }
+
+  HDC dc = nullptr;
+  if (backBuffer->GetDC(&dc) == DD_OK) DrawOverlay(dc);
+
+  primarySurface->Flip(nullptr, DDFLIP_WAIT);
+}

@@ -1,0 +1,145 @@
+// fake_backend.cpp - the test back-end.
+#include "fake_backend.h"
+
+#include <cstring>
+
+namespace backend {
+
+void FakeBackend::PushKey(int vk, bool down, bool alt, bool repeat) {
+  Event e;
+  e.type = down ? EventType::KEY_DOWN : EventType::KEY_UP;
+  e.vk = vk;
+  e.alt = alt;
+  e.repeat = repeat;
+  events_.push_back(e);
+}
+
+void FakeBackend::PushClose() {
+  Event e;
+  e.type = EventType::CLOSE_REQUEST;
+  events_.push_back(e);
+}
+
+void FakeBackend::SetForeground(bool front) {
+  if (front == foreground_) return;
+  foreground_ = front;
+  Event e;
+  e.type = front ? EventType::FOCUS_GAINED : EventType::FOCUS_LOST;
+  events_.push_back(e);
+}
+
+int FakeBackend::AddPad(const PadInfo& info, int numAxes, int numButtons, int numHats) {
+  Pad p;
+  p.info = info;
+  p.sample.isGamepad = info.isGamepad;
+  p.sample.numAxes = numAxes;
+  p.sample.numButtons = numButtons;
+  p.sample.numHats = numHats;
+  pads_.push_back(p);
+  return static_cast<int>(pads_.size()) - 1;
+}
+
+void FakeBackend::SetPadPlugged(int index, bool plugged) {
+  pads_[index].plugged = plugged;
+  Event e;
+  e.type = plugged ? EventType::PAD_ADDED : EventType::PAD_REMOVED;
+  e.pad = index;
+  events_.push_back(e);
+}
+
+bool FakeBackend::Open(std::string* why) {
+  if (!failOpen_.empty()) {
+    if (why) *why = failOpen_;
+    return false;
+  }
+  opened_ = true;
+  return true;
+}
+
+void FakeBackend::DesktopSize(int* width, int* height) {
+  *width = desktopW_;
+  *height = desktopH_;
+}
+
+bool FakeBackend::CreateWindow(const char* title) {
+  title_ = title;
+  windowExists_ = true;
+  windowVisible_ = false;
+  return true;
+}
+
+bool FakeBackend::PollEvent(Event* out) {
+  if (events_.empty()) return false;
+  *out = events_.front();
+  events_.pop_front();
+  return true;
+}
+
+bool FakeBackend::SetMode(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  modeW_ = width;
+  modeH_ = height;
+  return true;
+}
+
+void FakeBackend::Present(const uint32_t* pixels, int width, int height, int pitch) {
+  ++framesPresented_;
+  lastW_ = width;
+  lastH_ = height;
+  lastFrame_.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&lastFrame_[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch,
+                sizeof(uint32_t) * width);
+  lastPresentMicros_ = nowMicros_;
+}
+
+void FakeBackend::WaitUntil(uint64_t micros) {
+  if (micros > nowMicros_) nowMicros_ = micros;
+}
+
+int FakeBackend::PadCount() {
+  int n = 0;
+  for (auto& p : pads_) n += p.plugged;
+  return n;
+}
+
+// Indices count plugged pads only, as a real system lists them.
+bool FakeBackend::PadDescribe(int index, PadInfo* out) {
+  int seen = 0;
+  for (auto& p : pads_) {
+    if (!p.plugged) continue;
+    if (seen++ == index) {
+      *out = p.info;
+      return true;
+    }
+  }
+  return false;
+}
+
+int FakeBackend::PadOpen(int index) {
+  int seen = 0;
+  for (size_t i = 0; i < pads_.size(); ++i) {
+    if (!pads_[i].plugged) continue;
+    if (seen++ == index) {
+      if (pads_[i].openFails) return -1;
+      pads_[i].open = true;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+bool FakeBackend::PadRead(int id, PadSample* out) {
+  if (id < 0 || id >= static_cast<int>(pads_.size())) return false;
+  Pad& p = pads_[id];
+  if (!p.open || !p.plugged) return false;
+  ++p.reads;
+  *out = p.sample;
+  return true;
+}
+
+void FakeBackend::PadClose(int id) {
+  if (id >= 0 && id < static_cast<int>(pads_.size())) pads_[id].open = false;
+}
+
+}  // namespace backend

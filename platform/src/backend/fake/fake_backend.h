@@ -1,0 +1,100 @@
+// fake_backend.h - a complete back-end with no display: manual clock, scripted input, captured frames.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+
+namespace backend {
+
+class FakeBackend : public Backend {
+ public:
+  // --- what a test sets up or drives ---
+  // Makes Open fail with this reason (an empty string lets it succeed).
+  void FailOpen(const std::string& why) { failOpen_ = why; }
+  void SetDesktopSize(int w, int h) { desktopW_ = w, desktopH_ = h; }
+  // Moves the manual clock forward.
+  void Advance(uint64_t ms) { nowMicros_ += ms * 1000; }
+  void AdvanceMicros(uint64_t us) { nowMicros_ += us; }
+  void SetNowMs(uint64_t ms) { nowMicros_ = ms * 1000; }
+  void PushKey(int vk, bool down = true, bool alt = false, bool repeat = false);
+  void PushClose();
+  void SetForeground(bool front);
+  // Pads: add one with the given info; unplug/replug keep its index.
+  int AddPad(const PadInfo& info, int numAxes, int numButtons, int numHats);
+  void SetPadAxis(int index, int axis, int16_t value) { pads_[index].sample.axes[axis] = value; }
+  void SetPadButton(int index, int button, bool down) { pads_[index].sample.buttons[button] = down; }
+  void SetPadHat(int index, int hat, uint8_t bits) { pads_[index].sample.hats[hat] = bits; }
+  void SetPadPlugged(int index, bool plugged);
+  void SetPadOpenFails(int index, bool fails) { pads_[index].openFails = fails; }
+  bool PadIsOpen(int index) const { return pads_[index].open; }
+  int PadReads(int index) const { return pads_[index].reads; }
+
+  // --- what a test reads back ---
+  bool Opened() const { return opened_; }
+  bool WindowExists() const { return windowExists_; }
+  bool WindowVisible() const { return windowVisible_; }
+  const std::string& WindowTitle() const { return title_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  int ModeWidth() const { return modeW_; }
+  int ModeHeight() const { return modeH_; }
+  // Every Present is counted; the latest is kept as a tightly packed copy.
+  uint64_t FramesPresented() const { return framesPresented_; }
+  const std::vector<uint32_t>& LastFrame() const { return lastFrame_; }
+  int LastFrameWidth() const { return lastW_; }
+  int LastFrameHeight() const { return lastH_; }
+  uint32_t LastFramePixel(int x, int y) const { return lastFrame_[static_cast<size_t>(y) * lastW_ + x]; }
+  // Time of the latest Present, and total time spent in WaitUntil.
+  uint64_t LastPresentMicros() const { return lastPresentMicros_; }
+
+  // --- Backend ---
+  bool Open(std::string* why) override;
+  void DesktopSize(int* width, int* height) override;
+  bool CreateWindow(const char* title) override;
+  void ShowWindow(bool visible) override { windowVisible_ = visible; }
+  void DestroyWindow() override { windowExists_ = windowVisible_ = false; }
+  void ShowCursor(bool visible) override { cursorVisible_ = visible; }
+  bool IsForeground() override { return foreground_; }
+  bool PollEvent(Event* out) override;
+  bool SetMode(int width, int height) override;
+  void Present(const uint32_t* pixels, int width, int height, int pitch) override;
+  int RefreshHz() override { return 60; }
+  bool PresentWaitsForRefresh() override { return false; }
+  uint64_t NowMicros() override { return nowMicros_; }
+  // The manual clock jumps to the time asked for.
+  void WaitUntil(uint64_t micros) override;
+  int PadCount() override;
+  bool PadDescribe(int index, PadInfo* out) override;
+  int PadOpen(int index) override;
+  bool PadRead(int id, PadSample* out) override;
+  void PadClose(int id) override;
+
+ private:
+  struct Pad {
+    PadInfo info;
+    PadSample sample;
+    bool plugged = true;
+    bool open = false;
+    bool openFails = false;
+    int reads = 0;
+  };
+  std::string failOpen_;
+  bool opened_ = false;
+  int desktopW_ = 1024, desktopH_ = 768;
+  bool windowExists_ = false, windowVisible_ = false, cursorVisible_ = true;
+  bool foreground_ = true;
+  std::string title_;
+  int modeW_ = 0, modeH_ = 0;
+  uint64_t nowMicros_ = 1000000;  // not zero, so that tests see real clock arithmetic
+  std::deque<Event> events_;
+  uint64_t framesPresented_ = 0;
+  std::vector<uint32_t> lastFrame_;
+  int lastW_ = 0, lastH_ = 0;
+  uint64_t lastPresentMicros_ = 0;
+  std::vector<Pad> pads_;
+};
+
+}  // namespace backend

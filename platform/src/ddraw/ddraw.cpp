@@ -1,0 +1,397 @@
+// ddraw.cpp - the DirectDraw object and its surfaces, on CPU pixel buffers.
+#include <ddraw.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "gdi/gdi_internal.h"
+#include "layer.h"
+
+const GUID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
+
+namespace {
+
+// What the DirectDraw object and its surfaces share: the mode and the pacing.
+struct Display {
+  bool exclusive = false;
+  int width = 0, height = 0;  // 0 until SetDisplayMode
+  uint64_t nextRefresh = 0;   // back-end micros before which a flip would be early
+  bool alive = true;          // false once the DirectDraw object is gone
+};
+
+class Surface final : public IDirectDrawSurface7 {
+ public:
+  Surface(std::shared_ptr<Display> display, int width, int height, int bpp, DWORD caps)
+      : display_(std::move(display)), width_(width), height_(height), bpp_(bpp), caps_(caps) {
+    pitch_ = ((width * (bpp / 8)) + 3) & ~3;
+    memory_.assign(static_cast<size_t>(pitch_) * height, 0);
+    platform::LiveAdd(platform::Live::SURFACE, 1);
+  }
+  ~Surface() override {
+    if (dc_) gdi::DeleteSurfaceDC(dc_);
+    platform::LiveAdd(platform::Live::SURFACE, -1);
+  }
+
+  void Attach(Surface* back) { back_ = back; }
+
+  HRESULT QueryInterface(REFIID, void** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) {
+      // A complex primary takes its attached back buffer with it, whatever
+      // references to that are still held.
+      if (back_) delete back_;
+      delete this;
+    }
+    return left;
+  }
+
+  HRESULT Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags,
+              LPDDBLTFX fx) override {
+    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+    RECT d = Whole();
+    if (destRect) {
+      if (!Inside(*destRect)) return DDERR_INVALIDRECT;
+      d = *destRect;
+    }
+    if (flags & DDBLT_COLORFILL) {
+      if (!fx) return DDERR_INVALIDPARAMS;
+      Fill(d, fx->dwFillColor);
+      return DD_OK;
+    }
+    auto* src = static_cast<Surface*>(source);
+    if (!src) return DDERR_INVALIDPARAMS;
+    if (HRESULT hr = src->Usable(); FAILED(hr)) return hr;
+    if (src->bpp_ != bpp_) return DDERR_UNSUPPORTED;
+    RECT s = src->Whole();
+    if (sourceRect) {
+      if (!src->Inside(*sourceRect)) return DDERR_INVALIDRECT;
+      s = *sourceRect;
+    }
+    Copy(d, *src, s, (flags & DDBLT_KEYSRC) != 0);
+    return DD_OK;
+  }
+
+  HRESULT BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags) override {
+    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+    auto* src = static_cast<Surface*>(source);
+    if (!src) return DDERR_INVALIDPARAMS;
+    if (HRESULT hr = src->Usable(); FAILED(hr)) return hr;
+    if (src->bpp_ != bpp_) return DDERR_UNSUPPORTED;
+    RECT s = src->Whole();
+    if (sourceRect) {
+      if (!src->Inside(*sourceRect)) return DDERR_INVALIDRECT;
+      s = *sourceRect;
+    }
+    // BltFast never clips: the whole rectangle must land on the surface.
+    int64_t right = static_cast<int64_t>(x) + (s.right - s.left);
+    int64_t bottom = static_cast<int64_t>(y) + (s.bottom - s.top);
+    if (right > width_ || bottom > height_) return DDERR_INVALIDRECT;
+    RECT d{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right), static_cast<LONG>(bottom)};
+    Copy(d, *src, s, (flags & DDBLTFAST_SRCCOLORKEY) != 0);
+    return DD_OK;
+  }
+
+  HRESULT Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) override {
+    if (!(caps_ & DDSCAPS_PRIMARYSURFACE) || !back_) return DDERR_NOTFLIPPABLE;
+    if (targetOverride && targetOverride != back_) return DDERR_INVALIDPARAMS;
+    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+    if (HRESULT hr = back_->Usable(); FAILED(hr)) return hr;
+    backend::Backend* b = platform::OpenBackend();
+    if (!b) return DDERR_SURFACELOST;
+    if (!b->PresentWaitsForRefresh()) {
+      // Pace to the display's refresh: a flip before the next one either
+      // sleeps until it (DDFLIP_WAIT) or is refused, as a busy display would.
+      uint64_t now = b->NowMicros();
+      if (now < display_->nextRefresh) {
+        if (!(flags & DDFLIP_WAIT)) return DDERR_WASSTILLDRAWING;
+        b->WaitUntil(display_->nextRefresh);
+        now = b->NowMicros();
+      }
+      uint64_t period = 1000000 / static_cast<uint64_t>(std::max(1, b->RefreshHz()));
+      // Keep to the refresh grid unless we fell a whole period behind.
+      display_->nextRefresh = display_->nextRefresh + period > now ? display_->nextRefresh + period : now + period;
+    }
+    memory_.swap(back_->memory_);
+    b->Present(reinterpret_cast<const uint32_t*>(memory_.data()), width_, height_, pitch_ / 4);
+    return DD_OK;
+  }
+
+  HRESULT GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* out) override {
+    if (!caps || !out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (!back_ || (caps->dwCaps & ~static_cast<DWORD>(DDSCAPS_BACKBUFFER | DDSCAPS_FLIP)) ||
+        !(caps->dwCaps & DDSCAPS_BACKBUFFER))
+      return DDERR_NOTFOUND;
+    back_->AddRef();
+    *out = back_;
+    return DD_OK;
+  }
+
+  HRESULT GetDC(HDC* out) override {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+    if (dc_) return DDERR_DCALREADYCREATED;
+    if (locked_) return DDERR_SURFACEBUSY;
+    if (platform::TakeFault(platform::Fault::SURFACE_GET_DC)) return DDERR_GENERIC;
+    dc_ = gdi::CreateSurfaceDC(gdi::PixelTarget{memory_.data(), width_, height_, pitch_, bpp_});
+    *out = dc_;
+    return DD_OK;
+  }
+
+  HRESULT ReleaseDC(HDC dc) override {
+    if (!dc_ || dc != dc_) return DDERR_INVALIDPARAMS;
+    gdi::DeleteSurfaceDC(dc_);
+    dc_ = nullptr;
+    return DD_OK;
+  }
+
+  HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 desc) override {
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    Describe(desc);
+    return DD_OK;
+  }
+
+  HRESULT Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD, HANDLE) override {
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+    if (rect && !Inside(*rect)) return DDERR_INVALIDRECT;
+    if (locked_ || dc_) return DDERR_SURFACEBUSY;
+    if (platform::TakeFault(platform::Fault::SURFACE_LOCK_BUSY)) return DDERR_WASSTILLDRAWING;
+    Describe(desc);
+    uint8_t* p = memory_.data();
+    if (rect) p += static_cast<ptrdiff_t>(rect->top) * pitch_ + rect->left * (bpp_ / 8);
+    desc->lpSurface = p;
+    desc->dwFlags |= DDSD_LPSURFACE;
+    locked_ = true;
+    return DD_OK;
+  }
+
+  HRESULT Unlock(LPRECT) override {
+    if (!locked_) return DDERR_NOTLOCKED;
+    locked_ = false;
+    return DD_OK;
+  }
+
+  HRESULT IsLost() override { return display_->alive ? DD_OK : DDERR_SURFACELOST; }
+  // Our surfaces are plain memory and never lose it, except to their
+  // DirectDraw object going away, which nothing restores.
+  HRESULT Restore() override { return IsLost(); }
+
+  HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override {
+    if (!(flags & DDCKEY_SRCBLT)) return DDERR_UNSUPPORTED;
+    hasKey_ = key != nullptr;
+    if (key) keyLow_ = key->dwColorSpaceLowValue, keyHigh_ = key->dwColorSpaceHighValue;
+    return DD_OK;
+  }
+
+ private:
+  HRESULT Usable() const {
+    if (!display_->alive) return DDERR_SURFACELOST;
+    return locked_ ? DDERR_SURFACEBUSY : DD_OK;
+  }
+  RECT Whole() const { return RECT{0, 0, width_, height_}; }
+  bool Inside(const RECT& r) const {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width_ &&
+           r.bottom <= height_;
+  }
+  uint32_t Get(int x, int y) const {
+    const uint8_t* row = memory_.data() + static_cast<ptrdiff_t>(y) * pitch_;
+    return bpp_ == 16 ? reinterpret_cast<const uint16_t*>(row)[x] : reinterpret_cast<const uint32_t*>(row)[x];
+  }
+
+  void Fill(const RECT& r, uint32_t value) {
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      uint8_t* row = memory_.data() + static_cast<ptrdiff_t>(y) * pitch_;
+      if (bpp_ == 16)
+        std::fill(reinterpret_cast<uint16_t*>(row) + r.left, reinterpret_cast<uint16_t*>(row) + r.right,
+                  static_cast<uint16_t>(value));
+      else
+        std::fill(reinterpret_cast<uint32_t*>(row) + r.left, reinterpret_cast<uint32_t*>(row) + r.right, value);
+    }
+  }
+
+  // Copies src's rectangle s onto d, scaling by nearest pixel when the sizes
+  // differ, and skipping pixels within the source's colour key when keyed.
+  void Copy(const RECT& d, const Surface& src, const RECT& s, bool keyed) {
+    bool useKey = keyed && src.hasKey_;
+    int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
+    bool same = dw == sw && dh == sh;
+    for (int row = 0; row < dh; ++row) {
+      int sy = s.top + (same ? row : static_cast<int>(static_cast<int64_t>(row) * sh / dh));
+      uint8_t* drow = memory_.data() + static_cast<ptrdiff_t>(d.top + row) * pitch_;
+      if (bpp_ == 32 && same && !useKey) {
+        std::memcpy(reinterpret_cast<uint32_t*>(drow) + d.left,
+                    reinterpret_cast<const uint32_t*>(src.memory_.data() + static_cast<ptrdiff_t>(sy) * src.pitch_) +
+                        s.left,
+                    sizeof(uint32_t) * static_cast<size_t>(dw));
+        continue;
+      }
+      for (int col = 0; col < dw; ++col) {
+        int sx = s.left + (same ? col : static_cast<int>(static_cast<int64_t>(col) * sw / dw));
+        uint32_t v = src.Get(sx, sy);
+        if (useKey && v >= src.keyLow_ && v <= src.keyHigh_) continue;
+        if (bpp_ == 16)
+          reinterpret_cast<uint16_t*>(drow)[d.left + col] = static_cast<uint16_t>(v);
+        else
+          reinterpret_cast<uint32_t*>(drow)[d.left + col] = v;
+      }
+    }
+  }
+
+  void Describe(LPDDSURFACEDESC2 desc) const {
+    std::memset(desc, 0, sizeof(*desc));
+    desc->dwSize = sizeof(DDSURFACEDESC2);
+    desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc->dwWidth = static_cast<DWORD>(width_);
+    desc->dwHeight = static_cast<DWORD>(height_);
+    desc->lPitch = pitch_;
+    desc->ddsCaps.dwCaps = caps_;
+    if (back_) desc->dwBackBufferCount = 1;
+    if (hasKey_) {
+      desc->dwFlags |= DDSD_CKSRCBLT;
+      desc->ddckCKSrcBlt.dwColorSpaceLowValue = keyLow_;
+      desc->ddckCKSrcBlt.dwColorSpaceHighValue = keyHigh_;
+    }
+    DDPIXELFORMAT& pf = desc->ddpfPixelFormat;
+    pf.dwSize = sizeof(DDPIXELFORMAT);
+    pf.dwFlags = DDPF_RGB;
+    pf.dwRGBBitCount = static_cast<DWORD>(bpp_);
+    if (bpp_ == 16) {
+      pf.dwRBitMask = 0xF800, pf.dwGBitMask = 0x07E0, pf.dwBBitMask = 0x001F;
+    } else {
+      pf.dwRBitMask = 0xFF0000, pf.dwGBitMask = 0x00FF00, pf.dwBBitMask = 0x0000FF;
+    }
+  }
+
+  std::shared_ptr<Display> display_;
+  int width_, height_, bpp_, pitch_;
+  DWORD caps_;
+  std::vector<uint8_t> memory_;
+  ULONG refs_ = 1;
+  Surface* back_ = nullptr;  // the primary's attached back buffer
+  HDC dc_ = nullptr;
+  bool locked_ = false;
+  bool hasKey_ = false;
+  uint32_t keyLow_ = 0, keyHigh_ = 0;
+};
+
+class DirectDraw final : public IDirectDraw7 {
+ public:
+  DirectDraw() : display_(std::make_shared<Display>()) { platform::LiveAdd(platform::Live::COM_OBJECT, 1); }
+  ~DirectDraw() override {
+    display_->alive = false;
+    platform::LiveAdd(platform::Live::COM_OBJECT, -1);
+  }
+
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (riid != IID_IDirectDraw7) return E_NOINTERFACE;
+    AddRef();
+    *out = static_cast<IDirectDraw7*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
+    bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
+    bool fullscreen = (flags & DDSCL_FULLSCREEN) != 0;
+    bool normal = (flags & DDSCL_NORMAL) != 0;
+    // Exclusive and full screen go together, and exclude normal.
+    if (exclusive != fullscreen || (normal && exclusive) || (!normal && !exclusive)) return DDERR_INVALIDPARAMS;
+    if (exclusive && !IsWindow(window)) return DDERR_INVALIDPARAMS;
+    display_->exclusive = exclusive;
+    return DD_OK;
+  }
+
+  HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp, DWORD, DWORD flags) override {
+    if (!display_->exclusive) return DDERR_NOEXCLUSIVEMODE;
+    if (bpp != 32 || flags != 0 || width == 0 || height == 0 || width > 4096 || height > 4096)
+      return DDERR_INVALIDMODE;
+    backend::Backend* b = platform::OpenBackend();
+    if (!b || !b->SetMode(static_cast<int>(width), static_cast<int>(height))) return DDERR_INVALIDMODE;
+    display_->width = static_cast<int>(width);
+    display_->height = static_cast<int>(height);
+    return DD_OK;
+  }
+
+  HRESULT RestoreDisplayMode() override { return DD_OK; }
+
+  HRESULT CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* out, IUnknown* outer) override {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2) || outer || !(desc->dwFlags & DDSD_CAPS))
+      return DDERR_INVALIDPARAMS;
+    if (platform::TakeFault(platform::Fault::CREATE_SURFACE)) return DDERR_OUTOFMEMORY;
+    DWORD caps = desc->ddsCaps.dwCaps;
+    if (caps & DDSCAPS_PRIMARYSURFACE) {
+      if (display_->width == 0) return DDERR_NOEXCLUSIVEMODE;
+      bool flipping = (caps & DDSCAPS_FLIP) != 0;
+      DWORD backs = (desc->dwFlags & DDSD_BACKBUFFERCOUNT) ? desc->dwBackBufferCount : 0;
+      if (flipping != (backs > 0) || backs > 1 || (flipping && !(caps & DDSCAPS_COMPLEX))) return DDERR_INVALIDCAPS;
+      auto* front = new Surface(display_, display_->width, display_->height, 32, caps | DDSCAPS_FRONTBUFFER);
+      if (flipping)
+        front->Attach(new Surface(display_, display_->width, display_->height, 32,
+                                  (caps & ~static_cast<DWORD>(DDSCAPS_PRIMARYSURFACE | DDSCAPS_COMPLEX)) |
+                                      DDSCAPS_BACKBUFFER));
+      *out = front;
+      return DD_OK;
+    }
+    if (!(caps & DDSCAPS_OFFSCREENPLAIN) || (desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT))
+      return DDERR_INVALIDPARAMS;
+    if (desc->dwWidth == 0 || desc->dwHeight == 0) return DDERR_INVALIDPARAMS;
+    if (desc->dwWidth > 16384 || desc->dwHeight > 16384) return DDERR_OUTOFMEMORY;
+    int bpp = 32;
+    if (desc->dwFlags & DDSD_PIXELFORMAT) {
+      const DDPIXELFORMAT& pf = desc->ddpfPixelFormat;
+      bool rgb32 = pf.dwRGBBitCount == 32 && pf.dwRBitMask == 0xFF0000 && pf.dwGBitMask == 0xFF00 && pf.dwBBitMask == 0xFF;
+      bool rgb565 = pf.dwRGBBitCount == 16 && pf.dwRBitMask == 0xF800 && pf.dwGBitMask == 0x07E0 && pf.dwBBitMask == 0x001F;
+      if (!(pf.dwFlags & DDPF_RGB) || (!rgb32 && !rgb565)) return DDERR_INVALIDPIXELFORMAT;
+      bpp = rgb565 ? 16 : 32;
+    }
+    *out = new Surface(display_, static_cast<int>(desc->dwWidth), static_cast<int>(desc->dwHeight), bpp, caps);
+    return DD_OK;
+  }
+
+  HRESULT GetDisplayMode(LPDDSURFACEDESC2 desc) override {
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    std::memset(desc, 0, sizeof(*desc));
+    desc->dwSize = sizeof(DDSURFACEDESC2);
+    desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    desc->dwWidth = static_cast<DWORD>(display_->width);
+    desc->dwHeight = static_cast<DWORD>(display_->height);
+    desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+    desc->ddpfPixelFormat.dwFlags = DDPF_RGB;
+    desc->ddpfPixelFormat.dwRGBBitCount = 32;
+    return DD_OK;
+  }
+
+ private:
+  std::shared_ptr<Display> display_;
+  ULONG refs_ = 1;
+};
+
+}  // namespace
+
+HRESULT DirectDrawCreateEx(GUID* guid, LPVOID* out, REFIID iid, IUnknown* outer) {
+  if (!out) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if (guid || outer) return DDERR_INVALIDPARAMS;
+  if (iid != IID_IDirectDraw7) return E_NOINTERFACE;
+  if (!platform::OpenBackend()) return DDERR_GENERIC;
+  *out = static_cast<IDirectDraw7*>(new DirectDraw);
+  return DD_OK;
+}

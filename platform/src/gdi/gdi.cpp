@@ -1,0 +1,249 @@
+// gdi.cpp - device contexts, bitmaps, stretch copies and single pixels.
+#include <windows.h>
+
+#include <memory>
+#include <unordered_map>
+
+#include "gdi_internal.h"
+#include "layer.h"
+
+namespace gdi {
+namespace {
+
+std::unordered_map<DC*, std::unique_ptr<DC>> gDCs;
+std::unordered_map<Object*, std::unique_ptr<Object>> gObjects;
+// What a fresh memory DC has selected until the caller selects its own.
+Bitmap gStockBitmap;
+
+}  // namespace
+
+uint32_t ColorToRaw(int bpp, COLORREF c) {
+  uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+  if (bpp == 16) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+  return (r << 16) | (g << 8) | b;
+}
+
+COLORREF RawToColor(int bpp, uint32_t raw) {
+  if (bpp == 16) {
+    // Widen each field by repeating its top bits, so white stays white.
+    uint32_t r = (raw >> 11) & 0x1F, g = (raw >> 5) & 0x3F, b = raw & 0x1F;
+    return RGB((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
+  }
+  return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
+}
+
+COLORREF ReadPixel(const PixelTarget& t, int x, int y) {
+  if (!t.bits || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
+  const uint8_t* row = t.bits + static_cast<ptrdiff_t>(y) * t.pitch;
+  if (t.bpp == 16) return RawToColor(16, reinterpret_cast<const uint16_t*>(row)[x]);
+  return RawToColor(32, reinterpret_cast<const uint32_t*>(row)[x]);
+}
+
+COLORREF WritePixel(const PixelTarget& t, int x, int y, COLORREF color) {
+  if (!t.bits || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
+  uint8_t* row = t.bits + static_cast<ptrdiff_t>(y) * t.pitch;
+  uint32_t raw = ColorToRaw(t.bpp, color);
+  if (t.bpp == 16)
+    reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(raw);
+  else
+    reinterpret_cast<uint32_t*>(row)[x] = raw;
+  return RawToColor(t.bpp, raw);
+}
+
+DC* FindDC(HDC dc) {
+  auto it = gDCs.find(reinterpret_cast<DC*>(dc));
+  return it == gDCs.end() ? nullptr : it->second.get();
+}
+
+Object* FindObject(HGDIOBJ object) {
+  auto it = gObjects.find(static_cast<Object*>(object));
+  return it == gObjects.end() ? nullptr : it->second.get();
+}
+
+static HGDIOBJ AddObject(Object* o, platform::Live kind) {
+  gObjects.emplace(o, std::unique_ptr<Object>(o));
+  platform::LiveAdd(kind, 1);
+  return static_cast<HGDIOBJ>(o);
+}
+
+HBITMAP AddBitmap(Bitmap* bitmap) {
+  return static_cast<HBITMAP>(AddObject(bitmap, platform::Live::GDI_OBJECT));
+}
+
+HFONT AddFont(Font* f) { return static_cast<HFONT>(AddObject(f, platform::Live::FONT)); }
+
+static HDC AddDC(DC* dc) {
+  gDCs.emplace(dc, std::unique_ptr<DC>(dc));
+  platform::LiveAdd(platform::Live::DC, 1);
+  return reinterpret_cast<HDC>(dc);
+}
+
+static void RemoveDC(DC* dc) {
+  if (dc->bitmap && dc->bitmap != &gStockBitmap) dc->bitmap->selections--;
+  if (dc->font) dc->font->selections--;
+  gDCs.erase(dc);
+  platform::LiveAdd(platform::Live::DC, -1);
+}
+
+HDC CreateSurfaceDC(const PixelTarget& target) {
+  DC* dc = new DC;
+  dc->surface = target;
+  return AddDC(dc);
+}
+
+void DeleteSurfaceDC(HDC handle) {
+  if (DC* dc = FindDC(handle)) RemoveDC(dc);
+}
+
+}  // namespace gdi
+
+using gdi::DC;
+
+HDC CreateCompatibleDC(HDC) {
+  if (platform::TakeFault(platform::Fault::CREATE_COMPATIBLE_DC)) return nullptr;
+  if (gdi::gStockBitmap.pixels.empty()) {
+    gdi::gStockBitmap.width = gdi::gStockBitmap.height = 1;
+    gdi::gStockBitmap.pixels.assign(1, 0);
+  }
+  DC* dc = new DC;
+  dc->memory = true;
+  dc->bitmap = &gdi::gStockBitmap;
+  return gdi::AddDC(dc);
+}
+
+BOOL DeleteDC(HDC handle) {
+  DC* dc = gdi::FindDC(handle);
+  if (!dc || !dc->memory) return FALSE;  // surface DCs go back through ReleaseDC
+  gdi::RemoveDC(dc);
+  return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
+  DC* dc = gdi::FindDC(handle);
+  gdi::Object* o = gdi::FindObject(object);
+  if (!dc || !o) return nullptr;
+  if (o->kind == gdi::Kind::BITMAP) {
+    if (!dc->memory) return nullptr;
+    auto* b = static_cast<gdi::Bitmap*>(o);
+    // A bitmap can be selected into one memory context at a time.
+    if (b->selections > 0 && dc->bitmap != b) return nullptr;
+    gdi::Bitmap* previous = dc->bitmap;
+    if (previous != &gdi::gStockBitmap) previous->selections--;
+    if (b != &gdi::gStockBitmap) b->selections++;
+    dc->bitmap = b;
+    return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(previous));
+  }
+  auto* f = static_cast<gdi::Font*>(o);
+  gdi::Font* previous = dc->font;
+  if (previous) previous->selections--;
+  f->selections++;
+  dc->font = f;
+  // A context that had no font of ours had the system font: hand back a
+  // handle to that, so that selecting it back works as the caller expects.
+  static gdi::Font* systemFont = nullptr;
+  if (!previous) {
+    if (!systemFont) {
+      systemFont = new gdi::Font;
+      systemFont->face = "System";
+      systemFont->height = 16;
+      gdi::gObjects.emplace(systemFont, std::unique_ptr<gdi::Object>(systemFont));
+    }
+    return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(systemFont));
+  }
+  return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(previous));
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  gdi::Object* o = gdi::FindObject(object);
+  if (!o || o->selections > 0) return FALSE;
+  if (o->kind == gdi::Kind::FONT && static_cast<gdi::Font*>(o)->face == "System") return TRUE;  // stock
+  platform::LiveAdd(o->kind == gdi::Kind::BITMAP ? platform::Live::GDI_OBJECT : platform::Live::FONT, -1);
+  gdi::gObjects.erase(o);
+  return TRUE;
+}
+
+int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
+  gdi::Object* o = gdi::FindObject(object);
+  if (!o || o->kind != gdi::Kind::BITMAP || !out || size < static_cast<int>(sizeof(BITMAP))) return 0;
+  auto* b = static_cast<gdi::Bitmap*>(o);
+  BITMAP bm{};
+  bm.bmType = 0;
+  bm.bmWidth = b->width;
+  bm.bmHeight = b->height;
+  bm.bmWidthBytes = ((b->width * b->sourceBpp + 31) / 32) * 4;
+  bm.bmPlanes = 1;
+  bm.bmBitsPixel = static_cast<WORD>(b->sourceBpp);
+  bm.bmBits = b->pixels.data();
+  *static_cast<BITMAP*>(out) = bm;
+  return sizeof(BITMAP);
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE, DWORD) {
+  if (bits) *bits = nullptr;
+  if (!info || usage != DIB_RGB_COLORS) return nullptr;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  int bpp = h.biBitCount;
+  if (h.biCompression != BI_RGB || (bpp != 16 && bpp != 24 && bpp != 32)) return nullptr;
+  int64_t w = h.biWidth, ht = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
+  if (w <= 0 || ht <= 0 || w > 16384 || ht > 16384) return nullptr;
+  auto* b = new gdi::Bitmap;
+  b->width = static_cast<int>(w);
+  b->height = static_cast<int>(ht);
+  b->sourceBpp = bpp;
+  b->pixels.assign(static_cast<size_t>(w * ht), 0);
+  if (bits) *bits = b->pixels.data();
+  return gdi::AddBitmap(b);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
+                DWORD rop) {
+  DC* d = gdi::FindDC(dest);
+  DC* s = gdi::FindDC(source);
+  if (!d || !s || rop != SRCCOPY) return FALSE;
+  if (width == 0 || height == 0 || sw == 0 || sh == 0) return TRUE;
+  gdi::PixelTarget dt = d->Target(), st = s->Target();
+  if (!dt.bits || !st.bits) return FALSE;
+  // Negative extents mirror; normalise so that dest runs left-to-right and
+  // top-to-bottom and the source steps carry the direction.
+  bool flipX = (width < 0) != (sw < 0), flipY = (height < 0) != (sh < 0);
+  if (width < 0) x += width + 1, width = -width;
+  if (height < 0) y += height + 1, height = -height;
+  if (sw < 0) sx += sw + 1, sw = -sw;
+  if (sh < 0) sy += sh + 1, sh = -sh;
+  bool fast = dt.bpp == 32 && st.bpp == 32;
+  for (int row = 0; row < height; ++row) {
+    int dy = y + row;
+    if (dy < 0 || dy >= dt.height) continue;
+    int64_t srow = static_cast<int64_t>(row) * sh / height;
+    int syy = sy + static_cast<int>(flipY ? sh - 1 - srow : srow);
+    if (syy < 0 || syy >= st.height) continue;
+    for (int col = 0; col < width; ++col) {
+      int dx = x + col;
+      if (dx < 0 || dx >= dt.width) continue;
+      int64_t scol = static_cast<int64_t>(col) * sw / width;
+      int sxx = sx + static_cast<int>(flipX ? sw - 1 - scol : scol);
+      if (sxx < 0 || sxx >= st.width) continue;
+      if (fast) {
+        reinterpret_cast<uint32_t*>(dt.bits + static_cast<ptrdiff_t>(dy) * dt.pitch)[dx] =
+            reinterpret_cast<const uint32_t*>(st.bits + static_cast<ptrdiff_t>(syy) * st.pitch)[sxx];
+      } else {
+        gdi::WritePixel(dt, dx, dy, gdi::ReadPixel(st, sxx, syy));
+      }
+    }
+  }
+  return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
+}
+
+COLORREF GetPixel(HDC handle, int x, int y) {
+  DC* dc = gdi::FindDC(handle);
+  return dc ? gdi::ReadPixel(dc->Target(), x, y) : CLR_INVALID;
+}
+
+COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
+  DC* dc = gdi::FindDC(handle);
+  return dc ? gdi::WritePixel(dc->Target(), x, y, color & 0x00FFFFFF) : CLR_INVALID;
+}

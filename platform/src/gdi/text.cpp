@@ -1,0 +1,98 @@
+// text.cpp - fonts and text output, drawn by the font module into the context's pixels.
+#include <windows.h>
+
+#include <cstring>
+
+#include "font/font.h"
+#include "gdi_internal.h"
+
+namespace gdi {
+
+font::SizedFace* DefaultFace() {
+  static font::SizedFace* face = font::GetFace("Sans", 16, FW_NORMAL, false);
+  return face;
+}
+
+font::SizedFace* FaceOf(Font* f) {
+  if (!f) return DefaultFace();
+  if (!f->lookedUp) {
+    // The module caches faces by name and size, so a font made afresh every
+    // frame finds its face again without touching the disk.
+    f->sized = font::GetFace(f->face.c_str(), f->height, f->weight, f->italic);
+    f->lookedUp = true;
+  }
+  return f->sized ? f->sized : DefaultFace();
+}
+
+}  // namespace gdi
+
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD,
+                  DWORD, DWORD, LPCSTR face) {
+  auto* f = new gdi::Font;
+  f->height = height;
+  f->weight = weight;
+  f->italic = italic != 0;
+  f->face = face ? face : "";
+  return gdi::AddFont(f);
+}
+
+int SetBkMode(HDC handle, int mode) {
+  gdi::DC* dc = gdi::FindDC(handle);
+  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  int previous = dc->bkMode;
+  dc->bkMode = mode;
+  return previous;
+}
+
+COLORREF SetTextColor(HDC handle, COLORREF color) {
+  gdi::DC* dc = gdi::FindDC(handle);
+  if (!dc) return CLR_INVALID;
+  COLORREF previous = dc->textColor;
+  dc->textColor = color & 0x00FFFFFF;
+  return previous;
+}
+
+BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
+  gdi::DC* dc = gdi::FindDC(handle);
+  if (!dc || (!text && length > 0) || length < 0) return FALSE;
+  gdi::PixelTarget t = dc->Target();
+  font::SizedFace* face = gdi::FaceOf(dc->font);
+  if (!t.bits || !face || length == 0) return TRUE;
+
+  if (dc->bkMode == OPAQUE) {
+    // An opaque background box in white, the default background colour.
+    int advance = 0;
+    for (int i = 0; i < length; ++i)
+      if (const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]))) advance += g->advance;
+    for (int row = 0; row < font::CellHeight(face); ++row)
+      for (int col = 0; col < advance; ++col) gdi::WritePixel(t, x + col, y + row, RGB(255, 255, 255));
+  }
+  if (t.bpp == 32) {
+    uint32_t rgb = gdi::ColorToRaw(32, dc->textColor);
+    font::DrawText(face, reinterpret_cast<uint32_t*>(t.bits), t.width, t.height, t.pitch / 4, x, y, text, length,
+                   rgb);
+    return TRUE;
+  }
+  // Other depths blend pixel by pixel through the colour conversions.
+  int pen = x;
+  COLORREF c = dc->textColor;
+  for (int i = 0; i < length; ++i) {
+    const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
+    if (!g) continue;
+    for (int row = 0; row < g->height; ++row) {
+      for (int col = 0; col < g->width; ++col) {
+        int a = g->coverage[row * g->width + col];
+        int px = pen + g->left + col, py = y + g->top + row;
+        if (a == 0) continue;
+        COLORREF d = gdi::ReadPixel(t, px, py);
+        if (d == CLR_INVALID) continue;
+        auto mix = [a](int dst, int src) { return dst + ((src - dst) * a + 127) / 255; };
+        gdi::WritePixel(t, px, py,
+                        RGB(mix(GetRValue(d), GetRValue(c)), mix(GetGValue(d), GetGValue(c)),
+                            mix(GetBValue(d), GetBValue(c))));
+      }
+    }
+    pen += g->advance;
+  }
+  return TRUE;
+}

@@ -1,0 +1,58 @@
+// layer.cpp - back-end selection and live-object counts.
+#include "layer.h"
+
+namespace platform {
+namespace {
+backend::Backend* gBackend = nullptr;
+bool gOpened = false;
+bool gOpenFailed = false;
+std::string gOpenWhy;
+int gLive[static_cast<int>(Live::KIND_COUNT)] = {};
+int gFaults[static_cast<int>(Fault::KIND_COUNT)] = {};
+}  // namespace
+
+void UseBackend(backend::Backend* b) {
+  gBackend = b;
+  gOpened = false;
+  gOpenFailed = false;
+  gOpenWhy.clear();
+}
+
+backend::Backend* CurrentBackend() { return gBackend; }
+
+backend::Backend* OpenBackend(std::string* why) {
+  if (!gBackend) {
+    if (why) *why = "no display back-end installed";
+    return nullptr;
+  }
+  if (!gOpened && !gOpenFailed) {
+    if (gBackend->Open(&gOpenWhy)) {
+      gOpened = true;
+    } else {
+      gOpenFailed = true;
+    }
+  }
+  if (gOpenFailed) {
+    if (why) *why = gOpenWhy;
+    return nullptr;
+  }
+  return gBackend;
+}
+
+int LiveCount(Live kind) { return gLive[static_cast<int>(kind)]; }
+void LiveAdd(Live kind, int delta) { gLive[static_cast<int>(kind)] += delta; }
+
+void InjectFault(Fault fault, int times) { gFaults[static_cast<int>(fault)] = times; }
+
+bool TakeFault(Fault fault) {
+  int& left = gFaults[static_cast<int>(fault)];
+  if (left <= 0) return false;
+  --left;
+  return true;
+}
+
+void ResetFaults() {
+  for (int& f : gFaults) f = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// layer.h - the Win32 layer's own services: which back-end drives it, and counts of live objects.
+#pragma once
+
+#include "backend/backend.h"
+
+namespace platform {
+
+// Installs the back-end the layer runs on. The layer does not own it. Call
+// before the first Win32 call; main() installs the SDL back-end, tests a fake.
+void UseBackend(backend::Backend* b);
+// The installed back-end, or null.
+backend::Backend* CurrentBackend();
+// The installed back-end opened (Open called once); null when there is none or
+// it could not connect. *why, when given, receives the reason of the failure.
+backend::Backend* OpenBackend(std::string* why = nullptr);
+
+enum class Live { WINDOW, TIMER, SURFACE, DC, GDI_OBJECT, FONT, DEVICE, COM_OBJECT, KIND_COUNT };
+// Number of objects of a kind that exist now. Tests assert nothing leaks.
+int LiveCount(Live kind);
+void LiveAdd(Live kind, int delta);
+
+// Calls of the layer that a test can make fail, to reach a caller's error paths.
+enum class Fault {
+  CREATE_COMPATIBLE_DC,  // CreateCompatibleDC answers NULL
+  SURFACE_GET_DC,        // a surface's GetDC answers DDERR_GENERIC
+  CREATE_SURFACE,        // CreateSurface answers DDERR_OUTOFMEMORY
+  SURFACE_LOCK_BUSY,     // a surface's Lock answers DDERR_WASSTILLDRAWING
+  KIND_COUNT
+};
+// The next `times` calls of that kind fail.
+void InjectFault(Fault fault, int times);
+// True, consuming one, when the current call of that kind is to fail.
+bool TakeFault(Fault fault);
+
+// Drops every window, class, timer, queued message and injected fault, and
+// forgets the back-end's open state, so that each test starts from a clean layer.
+void ResetUserState();
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// user_internal.h - what the window, message and timer files share inside the layer.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform {
+
+struct Window {
+  WNDPROC proc = nullptr;
+  std::string className;
+  std::string title;
+  DWORD style = 0;
+  bool visible = false;
+  bool destroying = false;
+  bool backendWindow = false;  // this window owns the back-end's window
+};
+
+// The live window behind a handle, or null.
+Window* FindWindowRecord(HWND window);
+// The first top-level window alive, which receives input and close requests.
+HWND InputWindow();
+// Stops every timer of a window that is being destroyed.
+void KillWindowTimers(HWND window);
+// Drops queued messages addressed to a window that is being destroyed.
+void DropWindowMessages(HWND window);
+// Milliseconds on the layer's clock.
+DWORD NowMs();
+
+void ResetWindows();
+void ResetMessages();
+void ResetFaults();
+
+}  // namespace platform
