@@ -173,7 +173,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   platform::PumpBackend();
   if (platform::TakeFrom(gPosted, msg, window, first, last, take)) return TRUE;
   if (platform::TakeFrom(gInput, msg, window, first, last, take)) return TRUE;
-  if (platform::gQuitPending && (first == 0 && last == 0 || (WM_QUIT >= first && WM_QUIT <= last))) {
+  if (platform::gQuitPending && ((first == 0 && last == 0) || (WM_QUIT >= first && WM_QUIT <= last))) {
     *msg = MSG{};
     msg->message = WM_QUIT;
     msg->wParam = static_cast<WPARAM>(platform::gQuitCode);

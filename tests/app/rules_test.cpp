@@ -1,0 +1,242 @@
+// rules_test.cpp - the game's rules, driven through the main window by real key and timer messages.
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "controller.h"
+#include "game.h"
+#include "main_window.h"
+#include "support/layer_fixture.h"
+
+namespace {
+
+class RulesTest : public LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    game = GameState{};
+    controllerState = ControllerState{};
+    FillSlotTables();
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_CLASSDC;
+    wc.lpfnWndProc = MainWindowProc;
+    wc.lpszClassName = MAIN_WINDOW_CLASS;
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    mainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, MAIN_WINDOW_TITLE, WS_POPUP | WS_MAXIMIZE, 0, 0, 640,
+                                 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mainWindow, nullptr);
+  }
+  void TearDown() override {
+    controllerInput.Release();
+    mainWindow = nullptr;
+    LayerTest::TearDown();
+  }
+  void Key(int vk) {
+    fake.PushKey(vk);
+    Pump(&quit, &exitCode);
+  }
+  // Puts both targets at known slots, as a target tick would.
+  void Targets(int left, int right) {
+    game.leftTargetSlot = left;
+    game.rightTargetSlot = right;
+  }
+  void Poll(int leftZone, int rightZone, int leftButton = 0, int rightButton = 0) {
+    controllerState.leftZone = leftZone;
+    controllerState.rightZone = rightZone;
+    controllerState.leftButton = leftButton;
+    controllerState.rightButton = rightButton;
+    SendMessageA(mainWindow, WM_CONTROLLER_POLL, 0, 0);
+  }
+
+  bool quit = false;
+  int exitCode = -1;
+};
+
+TEST_F(RulesTest, KeyMapMovesMalletsAndRecordsEveryKey) {
+  struct {
+    int vk, left, right;
+  } moves[] = {{'A', 1, 0}, {'Z', 2, 0}, {'Q', 0, 0}, {'F', 0, 1}, {'V', 0, 2}, {'R', 0, 0}};
+  for (auto& m : moves) {
+    Key(m.vk);
+    EXPECT_EQ(game.leftMalletSlot, m.left) << char(m.vk);
+    EXPECT_EQ(game.rightMalletSlot, m.right) << char(m.vk);
+    EXPECT_EQ(game.lastKeyCode, m.vk);
+  }
+  for (int vk : {int{'B'}, 0x07, 0x5B, 0xFE, VK_F1}) {
+    Key(vk);
+    EXPECT_EQ(game.lastKeyCode, vk);
+    EXPECT_EQ(game.leftMalletSlot, 0);
+    EXPECT_EQ(game.rightMalletSlot, 0);
+    EXPECT_EQ(game.score, 0);
+  }
+  EXPECT_FALSE(quit);
+}
+
+TEST_F(RulesTest, EveryKeyDownIsAnsweredWithZeroWithoutDefaultProcessing) {
+  // Alt+F4 would close the window if WM_KEYDOWN went to default processing.
+  EXPECT_EQ(SendMessageA(mainWindow, WM_KEYDOWN, VK_F4, 1 << KF_ALTDOWN_BIT), 0);
+  EXPECT_TRUE(IsWindow(mainWindow));
+}
+
+TEST_F(RulesTest, EscapePostsQuitWithZeroAndIsRecorded) {
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(game.lastKeyCode, 27);
+  EXPECT_TRUE(IsWindow(mainWindow));  // Esc does not destroy the window
+}
+
+TEST_F(RulesTest, StrikeScoresOnlyWhenAlignedAndNotStriking) {
+  Key('W');  // before the first tick the targets are absent
+  EXPECT_EQ(game.score, 0);
+  Targets(1, 2);
+  Key('S');  // mallet at 0, target at 1
+  EXPECT_EQ(game.score, 0);
+  EXPECT_FALSE(game.leftStriking);
+  EXPECT_EQ(platform::LiveCount(platform::Live::TIMER), 2);  // no strike timer either
+  Key('A');
+  Key('X');
+  EXPECT_EQ(game.score, 1);
+  EXPECT_TRUE(game.leftStriking);
+  Key('W');  // already striking
+  EXPECT_EQ(game.score, 1);
+  Key('Q');  // a key move keeps the strike shown
+  EXPECT_TRUE(game.leftStriking);
+}
+
+TEST_F(RulesTest, StrikeClearsAfter300msAndTheRestartKeepsItFromBeingCutShort) {
+  Targets(0, 0);
+  Key('W');
+  ASSERT_TRUE(game.leftStriking);
+  Run(299);
+  EXPECT_TRUE(game.leftStriking);
+  Run(1);
+  EXPECT_FALSE(game.leftStriking);
+  Run(150);  // the repeating strike timer is half way to its next expiry
+  Key('W');
+  EXPECT_EQ(game.score, 2);
+  Run(299);
+  EXPECT_TRUE(game.leftStriking);  // the strike restarted it
+  Run(1);
+  EXPECT_FALSE(game.leftStriking);
+}
+
+TEST_F(RulesTest, BothSidesStrikeIndependentlyOnOneScore) {
+  Targets(0, 0);
+  Key('W');
+  Key('E');
+  EXPECT_EQ(game.score, 2);
+  EXPECT_TRUE(game.leftStriking);
+  EXPECT_TRUE(game.rightStriking);
+  Key('D');
+  Key('S');
+  EXPECT_EQ(game.score, 2);
+}
+
+TEST_F(RulesTest, TargetsAppearOnTheFirstTickAndNeverKeepTheirSlot) {
+  Run(799);
+  EXPECT_EQ(game.leftTargetSlot, -1);
+  EXPECT_EQ(game.rightTargetSlot, -1);
+  int left = -1, right = -1;
+  for (int tick = 0; tick < 200; ++tick) {
+    Run(800);
+    EXPECT_NE(game.leftTargetSlot, left);
+    EXPECT_NE(game.rightTargetSlot, right);
+    EXPECT_GE(game.leftTargetSlot, 0);
+    EXPECT_LE(game.leftTargetSlot, 2);
+    EXPECT_GE(game.rightTargetSlot, 0);
+    EXPECT_LE(game.rightTargetSlot, 2);
+    left = game.leftTargetSlot;
+    right = game.rightTargetSlot;
+  }
+}
+
+// What ChooseTarget picks for a seed and the slot it must leave.
+int Pick(uint32_t seed, int current) {
+  srand(seed);
+  int r;
+  do r = rand() % 3;
+  while (r == current);
+  return r;
+}
+
+TEST_F(RulesTest, SeedsAreTheClockPlusLeftSlotAndMinusRightSlot) {
+  fake.SetNowMs(50000);
+  uint32_t t = timeGetTime();
+  ChooseTarget(SIDE_LEFT);
+  ChooseTarget(SIDE_RIGHT);
+  EXPECT_EQ(game.leftTargetSlot, Pick(t - 1, -1));
+  EXPECT_EQ(game.rightTargetSlot, Pick(t + 1, -1));
+  struct {
+    int slot;
+    uint32_t leftSeed, rightSeed;
+  } cases[] = {{0, t, t}, {1, t + 1, t - 1}, {2, t + 2, t - 2}};
+  for (auto& c : cases) {
+    Targets(c.slot, c.slot);
+    ChooseTarget(SIDE_LEFT);
+    ChooseTarget(SIDE_RIGHT);
+    EXPECT_EQ(game.leftTargetSlot, Pick(c.leftSeed, c.slot)) << c.slot;
+    EXPECT_EQ(game.rightTargetSlot, Pick(c.rightSeed, c.slot)) << c.slot;
+  }
+  // Both in slot 0 with one clock reading: equal seeds, the same new slot.
+  Targets(0, 0);
+  ChooseTarget(SIDE_LEFT);
+  ChooseTarget(SIDE_RIGHT);
+  EXPECT_EQ(game.leftTargetSlot, game.rightTargetSlot);
+}
+
+TEST_F(RulesTest, ControllerZoneUndoesAKeyMoveAndClearsTheStrike) {
+  Targets(1, 2);
+  Poll(ZONE_CENTER, ZONE_BOTTOM);
+  EXPECT_EQ(game.leftMalletSlot, 1);
+  EXPECT_EQ(game.rightMalletSlot, 2);
+  Key('W');
+  ASSERT_TRUE(game.leftStriking);
+  Key('Z');
+  EXPECT_EQ(game.leftMalletSlot, 2);
+  Poll(ZONE_CENTER, ZONE_BOTTOM);
+  EXPECT_EQ(game.leftMalletSlot, 1);
+  EXPECT_FALSE(game.leftStriking);
+}
+
+TEST_F(RulesTest, DeadAndOutZonesLeaveAKeyMoveAlone) {
+  for (int zone : {ZONE_DEAD, ZONE_OUT}) {
+    Key('Z');
+    Key('V');
+    Poll(zone, zone);
+    EXPECT_EQ(game.leftMalletSlot, 2) << zone;
+    EXPECT_EQ(game.rightMalletSlot, 2) << zone;
+  }
+}
+
+TEST_F(RulesTest, AnUnsampledRecordPutsAKeyMovedMalletBackAtTheTop) {
+  Key('A');
+  SendMessageA(mainWindow, WM_CONTROLLER_POLL, 0, 0);  // the all-zero record reads as the top zone
+  EXPECT_EQ(game.leftMalletSlot, 0);
+}
+
+TEST_F(RulesTest, AHeldButtonScoresAgainAfterTheStrikeEnds) {
+  Targets(0, 1);
+  Poll(ZONE_UP, ZONE_CENTER, 1, 1);
+  EXPECT_EQ(game.score, 2);
+  for (int ms = 0; ms < 290; ms += 10) {
+    Run(10);
+    Poll(ZONE_UP, ZONE_CENTER, 1, 1);
+  }
+  EXPECT_EQ(game.score, 2);
+  Run(10);
+  Poll(ZONE_UP, ZONE_CENTER, 1, 1);
+  EXPECT_EQ(game.score, 4);
+}
+
+TEST_F(RulesTest, MovingAwayAndBackWithTheButtonHeldScoresAtOnce) {
+  Targets(0, 0);
+  Poll(ZONE_UP, ZONE_UP, 1, 0);
+  EXPECT_EQ(game.score, 1);
+  Poll(ZONE_CENTER, ZONE_UP, 1, 0);
+  Poll(ZONE_UP, ZONE_UP, 1, 0);
+  EXPECT_EQ(game.score, 2);  // well within 300 ms of the first point
+}
+
+}  // namespace
