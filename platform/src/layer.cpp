@@ -9,6 +9,7 @@ bool gOpenFailed = false;
 std::string gOpenWhy;
 int gLive[static_cast<int>(Live::KIND_COUNT)] = {};
 int gFaults[static_cast<int>(Fault::KIND_COUNT)] = {};
+int gFaultDelay[static_cast<int>(Fault::KIND_COUNT)] = {};
 }  // namespace
 
 void UseBackend(backend::Backend* b) {
@@ -42,17 +43,26 @@ backend::Backend* OpenBackend(std::string* why) {
 int LiveCount(Live kind) { return gLive[static_cast<int>(kind)]; }
 void LiveAdd(Live kind, int delta) { gLive[static_cast<int>(kind)] += delta; }
 
-void InjectFault(Fault fault, int times) { gFaults[static_cast<int>(fault)] = times; }
+void InjectFault(Fault fault, int times, int after) {
+  gFaults[static_cast<int>(fault)] = times;
+  gFaultDelay[static_cast<int>(fault)] = after;
+}
 
 bool TakeFault(Fault fault) {
   int& left = gFaults[static_cast<int>(fault)];
   if (left <= 0) return false;
+  int& delay = gFaultDelay[static_cast<int>(fault)];
+  if (delay > 0) {
+    --delay;
+    return false;
+  }
   --left;
   return true;
 }
 
 void ResetFaults() {
   for (int& f : gFaults) f = 0;
+  for (int& f : gFaultDelay) f = 0;
 }
 
 }  // namespace platform

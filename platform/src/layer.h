@@ -27,8 +27,8 @@ enum class Fault {
   SURFACE_LOCK_BUSY,     // a surface's Lock answers DDERR_WASSTILLDRAWING
   KIND_COUNT
 };
-// The next `times` calls of that kind fail.
-void InjectFault(Fault fault, int times);
+// After `after` more calls of that kind succeed, the next `times` fail.
+void InjectFault(Fault fault, int times, int after = 0);
 // True, consuming one, when the current call of that kind is to fail.
 bool TakeFault(Fault fault);
 

@@ -1,0 +1,93 @@
+// display_fixture.h - a main window on the fake back-end, ready for the display to be set up.
+#pragma once
+
+#include <windows.h>
+#include <ddraw.h>
+
+#include <cstring>
+
+#include "display.h"
+#include "game.h"
+#include "image/bmp_reader.h"
+#include "resources/resources.h"
+#include "support/layer_fixture.h"
+
+inline LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+class DisplayTest : public LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "DisplayTest";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    mainWindow = CreateWindowExA(0, "DisplayTest", "Korvane", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(mainWindow, nullptr);
+  }
+  void TearDown() override {
+    ReleaseDisplay();
+    for (IDirectDrawSurface7** s : {&sprites.LeftMalletRaised, &sprites.LeftMalletStriking,
+                                    &sprites.RightMalletRaised, &sprites.RightMalletStriking,
+                                    &sprites.TargetNormal, &sprites.TargetHit}) {
+      if (*s) (*s)->Release();
+      *s = nullptr;
+    }
+    primarySurface = backBuffer = nullptr;
+    directDraw = nullptr;
+    mainWindow = nullptr;
+    LayerTest::TearDown();
+  }
+
+  static DDSURFACEDESC2 Describe(IDirectDrawSurface7* s) {
+    DDSURFACEDESC2 d;
+    std::memset(&d, 0, sizeof(d));
+    d.dwSize = sizeof(d);
+    s->GetSurfaceDesc(&d);
+    return d;
+  }
+  // The raw pixel at (x, y) of a 32-bit surface.
+  static uint32_t Pixel(IDirectDrawSurface7* s, int x, int y) {
+    DDSURFACEDESC2 d;
+    std::memset(&d, 0, sizeof(d));
+    d.dwSize = sizeof(d);
+    if (s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return 0xDEADBEEF;
+    uint32_t v = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch)[x];
+    s->Unlock(nullptr);
+    return v;
+  }
+  // An offscreen surface of this size (32-bit unless bpp says 16).
+  static IDirectDrawSurface7* MakeSurface(int w, int h, int bpp = 32) {
+    DDSURFACEDESC2 d;
+    std::memset(&d, 0, sizeof(d));
+    d.dwSize = sizeof(d);
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    d.dwWidth = static_cast<DWORD>(w);
+    d.dwHeight = static_cast<DWORD>(h);
+    if (bpp == 16) {
+      d.dwFlags |= DDSD_PIXELFORMAT;
+      d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+      d.ddpfPixelFormat.dwFlags = DDPF_RGB;
+      d.ddpfPixelFormat.dwRGBBitCount = 16;
+      d.ddpfPixelFormat.dwRBitMask = 0xF800;
+      d.ddpfPixelFormat.dwGBitMask = 0x07E0;
+      d.ddpfPixelFormat.dwBBitMask = 0x001F;
+    }
+    IDirectDrawSurface7* s = nullptr;
+    EXPECT_EQ(directDraw->CreateSurface(&d, &s, nullptr), DD_OK);
+    return s;
+  }
+  // A sprite's picture straight from the program's resources.
+  static image::Bitmap Sprite(int id) {
+    image::Bitmap b;
+    const platform::Resource* r = platform::FindResourceById(platform::ResourceType::BITMAP, id);
+    EXPECT_NE(r, nullptr) << id;
+    if (r) {
+      EXPECT_TRUE(image::DecodeBmp(r->data, r->size, &b)) << id;
+    }
+    return b;
+  }
+};
