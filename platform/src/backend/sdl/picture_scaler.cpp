@@ -1,0 +1,101 @@
+// picture_scaler.cpp - the window surface's own scaler.
+#include "picture_scaler.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace backend {
+
+Placement PlacePicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight) {
+  Placement p;
+  if (pictureWidth <= 0 || pictureHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return p;
+  int factor = std::min(windowWidth / pictureWidth, windowHeight / pictureHeight);
+  if (factor >= 1) {
+    p.factor = factor;
+    p.width = pictureWidth * factor;
+    p.height = pictureHeight * factor;
+  } else {
+    // Shrink along whichever side is tighter, keeping at least one pixel.
+    int64_t byWidth = int64_t{windowWidth} * pictureHeight;
+    int64_t byHeight = int64_t{windowHeight} * pictureWidth;
+    if (byWidth <= byHeight) {
+      p.width = windowWidth;
+      p.height = static_cast<int>(byWidth / pictureWidth);
+    } else {
+      p.height = windowHeight;
+      p.width = static_cast<int>(byHeight / pictureHeight);
+    }
+    p.width = std::max(p.width, 1);
+    p.height = std::max(p.height, 1);
+  }
+  p.x = (windowWidth - p.width) / 2;
+  p.y = (windowHeight - p.height) / 2;
+  return p;
+}
+
+void PictureScaler::PrepareColumns(int srcWidth, int width) {
+  if (columnsFor_ == srcWidth && columnsWidth_ == width) return;
+  columns_.resize(static_cast<size_t>(width));
+  // Sample at each target pixel's centre so that the picture stays centred.
+  for (int x = 0; x < width; ++x)
+    columns_[static_cast<size_t>(x)] =
+        static_cast<int>((int64_t{2} * x + 1) * srcWidth / (int64_t{2} * width));
+  columnsFor_ = srcWidth;
+  columnsWidth_ = width;
+}
+
+void PictureScaler::Scale(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch,
+                          uint32_t* dst, int dstWidth, int dstHeight, int dstPitch,
+                          const Placement& at, bool clearBorders) {
+  if (!dst || dstWidth <= 0 || dstHeight <= 0) return;
+  auto row = [&](int y) { return dst + static_cast<std::ptrdiff_t>(y) * dstPitch; };
+  bool fits = src && srcWidth > 0 && srcHeight > 0 && at.width > 0 && at.height > 0 &&
+              at.x >= 0 && at.y >= 0 && at.x + at.width <= dstWidth &&
+              at.y + at.height <= dstHeight;
+  if (!fits) {
+    for (int y = 0; y < dstHeight; ++y) std::fill_n(row(y), dstWidth, 0u);
+    return;
+  }
+  if (clearBorders) {
+    for (int y = 0; y < at.y; ++y) std::fill_n(row(y), dstWidth, 0u);
+    for (int y = at.y + at.height; y < dstHeight; ++y) std::fill_n(row(y), dstWidth, 0u);
+    for (int y = at.y; y < at.y + at.height; ++y) {
+      std::fill_n(row(y), at.x, 0u);
+      std::fill_n(row(y) + at.x + at.width, dstWidth - at.x - at.width, 0u);
+    }
+  }
+
+  const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(at.width);
+  int k = at.factor;
+  if (k >= 1 && at.width == srcWidth * k && at.height == srcHeight * k) {
+    for (int sy = 0; sy < srcHeight; ++sy) {
+      const uint32_t* s = src + static_cast<std::ptrdiff_t>(sy) * srcPitch;
+      uint32_t* first = row(at.y + sy * k) + at.x;
+      if (k == 1) {
+        std::memcpy(first, s, rowBytes);
+        continue;
+      }
+      uint32_t* d = first;
+      for (int sx = 0; sx < srcWidth; ++sx, d += k) std::fill_n(d, k, s[sx]);
+      for (int j = 1; j < k; ++j) std::memcpy(row(at.y + sy * k + j) + at.x, first, rowBytes);
+    }
+    return;
+  }
+
+  PrepareColumns(srcWidth, at.width);
+  int lastSy = -1;
+  for (int y = 0; y < at.height; ++y) {
+    int sy = static_cast<int>((int64_t{2} * y + 1) * srcHeight / (int64_t{2} * at.height));
+    uint32_t* d = row(at.y + y) + at.x;
+    if (sy == lastSy) {
+      std::memcpy(d, d - dstPitch, rowBytes);
+      continue;
+    }
+    const uint32_t* s = src + static_cast<std::ptrdiff_t>(sy) * srcPitch;
+    for (int x = 0; x < at.width; ++x) d[x] = s[columns_[static_cast<size_t>(x)]];
+    lastSy = sy;
+  }
+}
+
+}  // namespace backend

@@ -1,0 +1,38 @@
+// picture_scaler.h - fits the game's picture into a window: aspect kept, nearest neighbour, black borders.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace backend {
+
+// Where the picture lands inside the window.
+struct Placement {
+  int x = 0, y = 0;           // top-left corner of the picture in the window
+  int width = 0, height = 0;  // its size on screen
+  int factor = 0;             // the integer factor, or 0 when the picture had to shrink
+};
+
+// The largest whole-number enlargement of a picture that fits the window,
+// centred. When not even factor 1 fits, the largest aspect-kept shrink,
+// centred, with factor 0. Sizes that are not positive give an empty placement.
+Placement PlacePicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
+
+// Copies 0x00RRGGBB pictures into a 32-bit window buffer by nearest
+// neighbour. Keeps its lookup tables between calls, so a run of frames of the
+// same sizes allocates nothing after the first.
+class PictureScaler {
+ public:
+  // Draws src (pitch in pixels) at `at` inside dst (pitch in pixels). With
+  // clearBorders, every dst pixel outside the picture is set to black;
+  // without, those pixels are left as they are.
+  void Scale(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
+             int dstWidth, int dstHeight, int dstPitch, const Placement& at, bool clearBorders);
+
+ private:
+  void PrepareColumns(int srcWidth, int width);
+  std::vector<int> columns_;  // source x for each picture column, when shrinking
+  int columnsFor_ = -1, columnsWidth_ = -1;
+};
+
+}  // namespace backend
