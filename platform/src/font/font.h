@@ -1,0 +1,62 @@
+// font.h - font faces found through fontconfig, glyphs rasterised by FreeType, text blended into pixels.
+#pragma once
+
+#include <cstdint>
+
+// Everything here runs on the layer's one thread; nothing is locked. Faces and
+// glyphs are cached for the life of the process, so after the first frame the
+// text path touches no file and allocates nothing.
+namespace font {
+
+struct Glyph {
+  int left;    // bitmap's left edge relative to the pen x
+  int top;     // bitmap's top row relative to the top of the character cell (>= 0)
+  int width, height;
+  int advance;               // pen advance in whole pixels
+  const uint8_t* coverage;   // width*height bytes, 0..255, row stride = width; null when empty
+};
+
+// A face rendered at one size; owned and cached by this module, it lives
+// until the process exits.
+class SizedFace;
+
+// The face closest to family (compared without regard to case; null or "" asks
+// for the system's default), weight (GDI weights: 0 = normal, 400 normal, 700
+// bold) and italic, at a size given by cellHeight:
+//   > 0  the character cell (ascent + descent) is cellHeight pixels, so text
+//        drawn at y occupies rows y .. y+cellHeight-1;
+//   < 0  the em height is -cellHeight pixels;
+//   0    a 16-pixel cell.
+// Sizes beyond 1024 pixels are limited to 1024. An absent family gives the
+// closest installed one (for example a sans-serif for "Tahoma"); a missing
+// weight or slant is synthesised. The first call for a key opens the font; each
+// later call for the same (family, cellHeight, weight, italic) returns the same
+// pointer without file access or allocation. Null only when no scalable font
+// at all can be found (the failure is cached too).
+SizedFace* GetFace(const char* family, int cellHeight, int weight, bool italic);
+
+// Pixels from the cell's top to the baseline; 0 for a null face.
+int Ascent(const SizedFace* face);
+// Height of the character cell in pixels; 0 for a null face.
+int CellHeight(const SizedFace* face);
+
+// The glyph of a single-byte character in the Windows-1252 code page
+// (0x20..0x7E as ASCII, 0x80..0xFF per cp1252), anti-aliased and cut to the
+// character cell (rows 0 .. CellHeight-1), as Windows cuts it. Rendered on
+// first use and cached; the pointer stays valid for the life of the process.
+// A character the face lacks gets the face's missing-glyph shape. Null only
+// for a null face.
+const Glyph* GetGlyph(SizedFace* face, unsigned char ch);
+
+// Draws length bytes of text with the character cell's top-left corner at
+// (x, y) into a 32-bit 0x00RRGGBB buffer of width x height pixels whose rows
+// are pitch pixels apart. Each glyph's coverage a blends the colour rgb
+// (0x00RRGGBB) over the pixel: out = dst + (rgb - dst) * a / 255 per channel,
+// rounded, so a = 255 gives rgb exactly and a = 0 leaves the pixel as it was;
+// the top byte is kept. No background is drawn. Nothing outside the buffer is
+// written. Returns the total advance in pixels; with a null pixel buffer it
+// only measures. Returns 0 for a null face or text.
+int DrawText(SizedFace* face, uint32_t* pixels, int width, int height, int pitch, int x, int y,
+             const char* text, int length, uint32_t rgb);
+
+}  // namespace font
