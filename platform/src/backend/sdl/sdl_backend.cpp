@@ -600,8 +600,11 @@ bool SdlBackend::PadRead(int id, PadSample* out) {
   // Reading SDL's joystick state is only as fresh as its last update; the
   // game polls on its own timer, not after each event pump.
   SDL_JoystickUpdate();
+  // An unplug may not have reached PollEvent yet; let go of the dead handle
+  // here so that a device plugged back in can be taken at once.
+  if (pad.joystick && !SDL_JoystickGetAttached(pad.joystick)) m.CloseDevice(&pad);
   if (!pad.joystick) m.TryReattach(&pad);
-  if (!pad.joystick || !SDL_JoystickGetAttached(pad.joystick)) return false;
+  if (!pad.joystick) return false;
   *out = PadSample{};
   if (pad.controller) {
     out->isGamepad = true;

@@ -1,0 +1,450 @@
+// sdl_backend_test.cpp - the SDL back-end on SDL's dummy video driver and its virtual joysticks.
+#include "backend/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "backend/sdl/picture_scaler.h"
+
+// Counts C++ heap allocations, so a test can see that frames allocate nothing.
+namespace {
+std::atomic<long> gNews{0};
+}
+void* operator new(std::size_t size) {
+  ++gNews;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  std::abort();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace backend {
+namespace {
+
+class SdlBackendTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("KORVANE_RENDERER");
+  }
+
+  // The back-end's window, found through SDL since the back-end hides it.
+  static SDL_Window* TheWindow() {
+    for (Uint32 id = 1; id < 64; ++id)
+      if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    return nullptr;
+  }
+
+  std::vector<Event> Drain() {
+    std::vector<Event> events;
+    Event e;
+    while (sdl_.PollEvent(&e)) events.push_back(e);
+    return events;
+  }
+
+  SdlBackend sdl_;
+};
+
+TEST_F(SdlBackendTest, OpensAndMakesAHiddenBorderlessDesktopWindow) {
+  std::string why;
+  ASSERT_TRUE(sdl_.Open(&why)) << why;
+  EXPECT_TRUE(sdl_.Open(&why));  // the layer may ask again
+  int w = 0, h = 0;
+  sdl_.DesktopSize(&w, &h);
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+  ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
+  EXPECT_FALSE(sdl_.CreateWindow("another"));
+  SDL_Window* window = TheWindow();
+  ASSERT_NE(window, nullptr);
+  Uint32 flags = SDL_GetWindowFlags(window);
+  EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
+  EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Korvane");
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  EXPECT_EQ(ww, w);
+  EXPECT_EQ(wh, h);
+  EXPECT_GE(sdl_.RefreshHz(), 1);
+  EXPECT_FALSE(sdl_.PresentWaitsForRefresh());
+}
+
+TEST_F(SdlBackendTest, ShowingBringsTheWindowToTheFront) {
+  ASSERT_TRUE(sdl_.Open(nullptr));
+  ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
+  EXPECT_FALSE(sdl_.IsForeground());
+  sdl_.ShowWindow(true);
+  EXPECT_TRUE(sdl_.IsForeground());
+  EXPECT_FALSE(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_HIDDEN);
+  std::vector<Event> events = Drain();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().type, EventType::FOCUS_GAINED);
+  sdl_.ShowWindow(false);
+  EXPECT_FALSE(sdl_.IsForeground());
+  events = Drain();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().type, EventType::FOCUS_LOST);
+  sdl_.ShowCursor(false);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  sdl_.ShowCursor(true);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(SdlBackendTest, OpenFailsWithAReasonWhenThereIsNoDisplay) {
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  unsetenv("DISPLAY");
+  std::string why;
+  bool opened = sdl_.Open(&why);
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_FALSE(opened);
+  const std::string prefix = "cannot open the display: ";
+  EXPECT_EQ(why.compare(0, prefix.size(), prefix), 0) << why;
+  EXPECT_GT(why.size(), prefix.size());
+  EXPECT_EQ(why.find('\n'), std::string::npos);
+  EXPECT_FALSE(sdl_.CreateWindow("Korvane"));
+}
+
+// A 640x480 picture with a distinct colour in each corner.
+std::vector<uint32_t> CornerPicture(int pitch) {
+  std::vector<uint32_t> p(static_cast<size_t>(pitch) * 480, 0x00808080u);
+  p[0] = 0x00FF0000u;
+  p[639] = 0x0000FF00u;
+  p[static_cast<size_t>(479) * pitch] = 0x000000FFu;
+  p[static_cast<size_t>(479) * pitch + 639] = 0x00FFFFFFu;
+  return p;
+}
+
+uint32_t SurfacePixel(SDL_Surface* s, int x, int y) {
+  return static_cast<const uint32_t*>(s->pixels)[static_cast<size_t>(y) * (s->pitch / 4) + x] &
+         0x00FFFFFFu;
+}
+
+TEST_F(SdlBackendTest, PresentPutsThePictureCentredWithBlackBorders) {
+  ASSERT_TRUE(sdl_.Open(nullptr));
+  ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
+  sdl_.ShowWindow(true);
+  ASSERT_TRUE(sdl_.SetMode(640, 480));
+  std::vector<uint32_t> picture = CornerPicture(700);
+  sdl_.Present(picture.data(), 640, 480, 700);
+  SDL_Surface* s = SDL_GetWindowSurface(TheWindow());
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->format->BytesPerPixel, 4);
+  Placement at = PlacePicture(640, 480, s->w, s->h);
+  ASSERT_GE(at.factor, 1);
+  const int k = at.factor, right = at.x + at.width - 1, bottom = at.y + at.height - 1;
+  EXPECT_EQ(SurfacePixel(s, at.x, at.y), 0x00FF0000u);
+  EXPECT_EQ(SurfacePixel(s, at.x + k - 1, at.y + k - 1), 0x00FF0000u);
+  EXPECT_EQ(SurfacePixel(s, at.x + k, at.y), 0x00808080u);
+  EXPECT_EQ(SurfacePixel(s, right, at.y), 0x0000FF00u);
+  EXPECT_EQ(SurfacePixel(s, at.x, bottom), 0x000000FFu);
+  EXPECT_EQ(SurfacePixel(s, right, bottom), 0x00FFFFFFu);
+  if (at.x > 0) {
+    EXPECT_EQ(SurfacePixel(s, at.x - 1, at.y), 0u);
+    EXPECT_EQ(SurfacePixel(s, right + 1, bottom), 0u);
+  }
+  if (at.y > 0) {
+    EXPECT_EQ(SurfacePixel(s, at.x, at.y - 1), 0u);
+    EXPECT_EQ(SurfacePixel(s, right, bottom + 1), 0u);
+  }
+}
+
+TEST_F(SdlBackendTest, FramesAfterTheFirstAllocateNothing) {
+  ASSERT_TRUE(sdl_.Open(nullptr));
+  ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
+  sdl_.ShowWindow(true);
+  std::vector<uint32_t> picture = CornerPicture(640);
+  sdl_.Present(picture.data(), 640, 480, 640);
+  long before = gNews;
+  for (int i = 0; i < 50; ++i) {
+    picture[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
+    sdl_.Present(picture.data(), 640, 480, 640);
+  }
+  EXPECT_EQ(gNews - before, 0);
+}
+
+TEST_F(SdlBackendTest, RendererOverrideAlsoPresentsTheScaledPicture) {
+  setenv("KORVANE_RENDERER", "software", 1);
+  ASSERT_TRUE(sdl_.Open(nullptr));
+  ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
+  SDL_Renderer* renderer = SDL_GetRenderer(TheWindow());
+  ASSERT_NE(renderer, nullptr);
+  sdl_.ShowWindow(true);
+  std::vector<uint32_t> picture = CornerPicture(640);
+  sdl_.Present(picture.data(), 640, 480, 640);
+  sdl_.Present(picture.data(), 640, 480, 640);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  Placement at = PlacePicture(640, 480, w, h);
+  auto pixel = [&](int x, int y) {
+    SDL_Rect r{x, y, 1, 1};
+    uint32_t v = 0xDEADBEEF;
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_RGB888, &v, 4), 0) << SDL_GetError();
+    return v & 0x00FFFFFFu;
+  };
+  EXPECT_EQ(pixel(at.x, at.y), 0x00FF0000u);
+  EXPECT_EQ(pixel(at.x + at.width - 1, at.y + at.height - 1), 0x00FFFFFFu);
+  if (at.x > 0) {
+    EXPECT_EQ(pixel(at.x - 1, at.y), 0u);
+  }
+}
+
+TEST_F(SdlBackendTest, SignalsAndTheCloseButtonBecomeCloseRequests) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SdlBackend sdl;
+    ASSERT_TRUE(sdl.Open(nullptr));
+    raise(signal);
+    Event e;
+    ASSERT_TRUE(sdl.PollEvent(&e)) << signal;
+    EXPECT_EQ(e.type, EventType::CLOSE_REQUEST);
+  }
+  ASSERT_TRUE(sdl_.Open(nullptr));
+  ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
+  Drain();
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(TheWindow());
+  SDL_PushEvent(&close);
+  std::vector<Event> events = Drain();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, EventType::CLOSE_REQUEST);
+}
+
+TEST_F(SdlBackendTest, KeysArriveAsVirtualKeysWithAltAndRepeat) {
+  ASSERT_TRUE(sdl_.Open(nullptr));
+  ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
+  Drain();
+  const struct {
+    Uint32 type;
+    SDL_Scancode scancode;
+    Uint16 mod;
+    Uint8 repeat;
+  } sent[] = {
+      {SDL_KEYDOWN, SDL_SCANCODE_Q, KMOD_NONE, 0},
+      {SDL_KEYDOWN, SDL_SCANCODE_Q, KMOD_NONE, 1},
+      {SDL_KEYUP, SDL_SCANCODE_Q, KMOD_NONE, 0},
+      {SDL_KEYDOWN, SDL_SCANCODE_MUTE, KMOD_NONE, 0},  // no code: dropped
+      {SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LALT, 0},
+      {SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, KMOD_RALT, 0},
+  };
+  for (const auto& k : sent) {
+    SDL_Event e{};
+    e.type = k.type;
+    e.key.state = k.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = k.repeat;
+    e.key.keysym.scancode = k.scancode;
+    e.key.keysym.mod = k.mod;
+    SDL_PushEvent(&e);
+  }
+  std::vector<Event> got = Drain();
+  const struct {
+    EventType type;
+    int vk;
+    bool alt, repeat;
+  } want[] = {
+      {EventType::KEY_DOWN, 'Q', false, false}, {EventType::KEY_DOWN, 'Q', false, true},
+      {EventType::KEY_UP, 'Q', false, false},   {EventType::KEY_DOWN, 0x73, true, false},
+      {EventType::KEY_DOWN, 0x1B, true, false},
+  };
+  ASSERT_EQ(got.size(), sizeof want / sizeof want[0]);
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].type, want[i].type) << i;
+    EXPECT_EQ(got[i].vk, want[i].vk) << i;
+    EXPECT_EQ(got[i].alt, want[i].alt) << i;
+    EXPECT_EQ(got[i].repeat, want[i].repeat) << i;
+  }
+}
+
+TEST_F(SdlBackendTest, WaitUntilSleepsUntilTheTime) {
+  uint64_t start = sdl_.NowMicros();  // before Open: the clock works on its own
+  EXPECT_GT(start, 0u);
+  uint64_t until = start + 20000;
+  sdl_.WaitUntil(until);
+  EXPECT_GE(sdl_.NowMicros(), until);
+  sdl_.WaitUntil(start);  // already past: returns
+  EXPECT_GE(sdl_.NowMicros(), until);
+}
+
+// --- game controllers, as SDL's virtual joysticks ---
+
+SDL_VirtualJoystickDesc GamepadDesc(const char* name) {
+  SDL_VirtualJoystickDesc d{};
+  d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  d.naxes = SDL_CONTROLLER_AXIS_MAX;
+  d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  d.vendor_id = 0x1234;
+  d.product_id = 0x5678;
+  d.name = name;
+  return d;
+}
+
+SDL_VirtualJoystickDesc StickDesc(const char* name) {
+  SDL_VirtualJoystickDesc d{};
+  d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  d.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+  d.naxes = 3;
+  d.nbuttons = 5;
+  d.nhats = 1;
+  d.name = name;
+  return d;
+}
+
+// SDL's virtual joysticks are driven through a handle of their own.
+class VirtualPad {
+ public:
+  explicit VirtualPad(const SDL_VirtualJoystickDesc& d) { Attach(d); }
+  ~VirtualPad() { Detach(); }
+  void Attach(const SDL_VirtualJoystickDesc& d) {
+    int index = SDL_JoystickAttachVirtualEx(&d);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    joystick_ = SDL_JoystickOpen(index);
+    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+    instance_ = SDL_JoystickInstanceID(joystick_);
+  }
+  void Detach() {
+    if (!joystick_) return;
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == instance_) SDL_JoystickDetachVirtual(i);
+  }
+  SDL_Joystick* operator->() = delete;
+  void Axis(int a, int16_t v) { SDL_JoystickSetVirtualAxis(joystick_, a, v); }
+  void Button(int b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down); }
+  void Hat(int h, Uint8 v) { SDL_JoystickSetVirtualHat(joystick_, h, v); }
+
+ private:
+  SDL_Joystick* joystick_ = nullptr;
+  SDL_JoystickID instance_ = -1;
+};
+
+class SdlPadTest : public SdlBackendTest {
+ protected:
+  void SetUp() override {
+    SdlBackendTest::SetUp();
+    ASSERT_TRUE(sdl_.Open(nullptr));
+    ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
+    Drain();
+  }
+};
+
+TEST_F(SdlPadTest, AGamepadIsListedAndReadInPadOrder) {
+  EXPECT_EQ(sdl_.PadCount(), 0);
+  VirtualPad pad(GamepadDesc("Test Pad"));
+  ASSERT_EQ(sdl_.PadCount(), 1);
+  PadInfo info;
+  ASSERT_TRUE(sdl_.PadDescribe(0, &info));
+  EXPECT_STREQ(info.name, "Test Pad");
+  EXPECT_TRUE(info.isGamepad);
+  SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(0);
+  EXPECT_EQ(std::memcmp(info.guid, guid.data, 16), 0);
+  EXPECT_FALSE(sdl_.PadDescribe(1, &info));
+
+  int id = sdl_.PadOpen(0);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(sdl_.PadOpen(0), id);
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 1234);
+  pad.Axis(SDL_CONTROLLER_AXIS_RIGHTY, -20000);
+  pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  pad.Button(SDL_CONTROLLER_BUTTON_B, true);
+  pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+  PadSample s;
+  ASSERT_TRUE(sdl_.PadRead(id, &s));
+  EXPECT_TRUE(s.isGamepad);
+  EXPECT_EQ(s.numAxes, PAD_AXIS_COUNT);
+  EXPECT_EQ(s.numButtons, PAD_BUTTON_COUNT);
+  EXPECT_EQ(s.axes[PAD_AXIS_LEFT_X], 0);
+  EXPECT_EQ(s.axes[PAD_AXIS_LEFT_Y], 1234);
+  EXPECT_EQ(s.axes[PAD_AXIS_RIGHT_Y], -20000);
+  EXPECT_EQ(s.axes[PAD_AXIS_TRIGGER_RIGHT], 32767);
+  for (int b = 0; b < PAD_BUTTON_COUNT; ++b)
+    EXPECT_EQ(s.buttons[b], b == PAD_BUTTON_EAST || b == PAD_BUTTON_START) << b;
+  sdl_.PadClose(id);
+  EXPECT_FALSE(sdl_.PadRead(id, &s));
+}
+
+TEST_F(SdlPadTest, AnotherJoystickGivesItsRawControls) {
+  VirtualPad stick(StickDesc("Test Stick"));
+  PadInfo info;
+  ASSERT_TRUE(sdl_.PadDescribe(0, &info));
+  EXPECT_FALSE(info.isGamepad);
+  int id = sdl_.PadOpen(0);
+  ASSERT_GE(id, 0);
+  stick.Axis(2, -300);
+  stick.Button(4, true);
+  stick.Hat(0, SDL_HAT_LEFTUP);
+  PadSample s;
+  ASSERT_TRUE(sdl_.PadRead(id, &s));
+  EXPECT_FALSE(s.isGamepad);
+  EXPECT_EQ(s.numAxes, 3);
+  EXPECT_EQ(s.numButtons, 5);
+  EXPECT_EQ(s.numHats, 1);
+  EXPECT_EQ(s.axes[2], -300);
+  EXPECT_EQ(s.buttons[3], 0);
+  EXPECT_EQ(s.buttons[4], 1);
+  EXPECT_EQ(s.hats[0], PAD_HAT_LEFT | PAD_HAT_UP);
+}
+
+TEST_F(SdlPadTest, AnOpenPadKeepsItsIdAcrossUnplugAndReplug) {
+  VirtualPad pad(GamepadDesc("Test Pad"));
+  int id = sdl_.PadOpen(0);
+  ASSERT_GE(id, 0);
+  PadSample s;
+  ASSERT_TRUE(sdl_.PadRead(id, &s));
+
+  pad.Detach();
+  std::vector<Event> events = Drain();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, EventType::PAD_REMOVED);
+  EXPECT_EQ(events[0].pad, id);
+  EXPECT_FALSE(sdl_.PadRead(id, &s));
+  EXPECT_EQ(sdl_.PadCount(), 0);
+
+  // A different device does not take the unplugged pad's place.
+  VirtualPad other(GamepadDesc("Other Pad"));
+  Drain();
+  EXPECT_FALSE(sdl_.PadRead(id, &s));
+
+  pad.Attach(GamepadDesc("Test Pad"));
+  events = Drain();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, EventType::PAD_ADDED);
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -777);
+  ASSERT_TRUE(sdl_.PadRead(id, &s));
+  EXPECT_EQ(s.axes[PAD_AXIS_LEFT_X], -777);
+  // Enumerating it again finds the same open pad.
+  for (int i = 0; i < sdl_.PadCount(); ++i) {
+    PadInfo info;
+    ASSERT_TRUE(sdl_.PadDescribe(i, &info));
+    if (std::string(info.name) == "Test Pad") {
+      EXPECT_EQ(sdl_.PadOpen(i), id);
+    }
+  }
+}
+
+TEST_F(SdlPadTest, AReplugIsFoundByPadReadEvenWithoutEvents) {
+  VirtualPad pad(GamepadDesc("Test Pad"));
+  int id = sdl_.PadOpen(0);
+  ASSERT_GE(id, 0);
+  pad.Detach();
+  PadSample s;
+  EXPECT_FALSE(sdl_.PadRead(id, &s));
+  pad.Attach(GamepadDesc("Test Pad"));
+  pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+  ASSERT_TRUE(sdl_.PadRead(id, &s));
+  EXPECT_EQ(s.buttons[PAD_BUTTON_SOUTH], 1);
+}
+
+}  // namespace
+}  // namespace backend
