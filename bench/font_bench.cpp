@@ -42,16 +42,18 @@ void BM_CachedFaceLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedFaceLookup);
 
-// The first use of a size: fontconfig query (first time only), file open and
-// rendering of the row's glyphs. Each iteration takes a size never used before.
-void BM_ColdSize(benchmark::State& state) {
-  int size = 100;
+// The first use of a font: a fontconfig match, a new size of the already open
+// file and the rendering of one row's glyphs. Each iteration asks for a weight
+// never asked for before (every weight is its own key), at the overlay's size.
+void BM_FirstUseOfAFont(benchmark::State& state) {
+  static int weight = 1;
   std::vector<uint32_t> frame(640 * 480, 0xFFFFFF);
   for (auto _ : state) {
-    font::SizedFace* face = font::GetFace("Tahoma", size++, 0, false);
+    font::SizedFace* face = font::GetFace("Tahoma", 12, weight++, false);
     benchmark::DoNotOptimize(Draw(face, frame, 5, 5, ROWS[1], 0));
   }
 }
-BENCHMARK(BM_ColdSize)->Iterations(200);
+// 100 iterations a run keeps a dozen repetitions within the 1000 weights.
+BENCHMARK(BM_FirstUseOfAFont)->Iterations(100);
 
 }  // namespace

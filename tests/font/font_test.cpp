@@ -126,7 +126,7 @@ TEST(FontFace, BoldIsHeavierAndItalicLeansRight) {
   EXPECT_GT(CoverageSum(bold, "Hello"), CoverageSum(normal, "Hello") * 5 / 4);
 
   // The centre of the stroke of 'l' lies further right at its top than at its foot.
-  auto stroke_centre = [](const font::Glyph* g, int row) {
+  auto strokeCentre = [](const font::Glyph* g, int row) {
     long weighted = 0, total = 0;
     for (int x = 0; x < g->width; ++x) {
       weighted += static_cast<long>(x) * g->coverage[row * g->width + x];
@@ -137,8 +137,8 @@ TEST(FontFace, BoldIsHeavierAndItalicLeansRight) {
   const font::Glyph* upright = font::GetGlyph(normal, 'l');
   const font::Glyph* leaning = font::GetGlyph(italic, 'l');
   ASSERT_GT(leaning->height, 4);
-  EXPECT_GT(stroke_centre(leaning, 1) - stroke_centre(leaning, leaning->height - 2), 1.5);
-  EXPECT_LT(std::abs(stroke_centre(upright, 1) - stroke_centre(upright, upright->height - 2)), 0.5);
+  EXPECT_GT(strokeCentre(leaning, 1) - strokeCentre(leaning, leaning->height - 2), 1.5);
+  EXPECT_LT(std::abs(strokeCentre(upright, 1) - strokeCentre(upright, upright->height - 2)), 0.5);
 }
 
 TEST(FontDraw, ColourOverWhiteStaysInGlyphBoxes) {
