@@ -121,6 +121,7 @@ int FakeBackend::PadOpen(int index) {
   for (size_t i = 0; i < pads_.size(); ++i) {
     if (!pads_[i].plugged) continue;
     if (seen++ == index) {
+      ++pads_[i].opens;
       if (pads_[i].openFails) return -1;
       pads_[i].open = true;
       return static_cast<int>(i);
@@ -132,6 +133,7 @@ int FakeBackend::PadOpen(int index) {
 bool FakeBackend::PadRead(int id, PadSample* out) {
   if (id < 0 || id >= static_cast<int>(pads_.size())) return false;
   Pad& p = pads_[id];
+  ++p.attempts;
   if (!p.open || !p.plugged) return false;
   ++p.reads;
   *out = p.sample;

@@ -32,6 +32,10 @@ class FakeBackend : public Backend {
   void SetPadOpenFails(int index, bool fails) { pads_[index].openFails = fails; }
   bool PadIsOpen(int index) const { return pads_[index].open; }
   int PadReads(int index) const { return pads_[index].reads; }
+  // Every PadRead of that pad, also those that failed because it was unplugged.
+  int PadReadAttempts(int index) const { return pads_[index].attempts; }
+  // Every PadOpen that named that pad, also those it refused.
+  int PadOpens(int index) const { return pads_[index].opens; }
 
   // --- what a test reads back ---
   bool Opened() const { return opened_; }
@@ -80,6 +84,8 @@ class FakeBackend : public Backend {
     bool open = false;
     bool openFails = false;
     int reads = 0;
+    int attempts = 0;
+    int opens = 0;
   };
   std::string failOpen_;
   bool opened_ = false;

@@ -1,0 +1,352 @@
+// dinput.cpp - the DirectInput 8 object and its game-controller devices, over the back-end's pads.
+#include <dinput.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "dinput/dinput_internal.h"
+#include "dinput/pad_mapping.h"
+#include "layer.h"
+
+static_assert(sizeof(DIJOYSTATE2) == 272, "DIJOYSTATE2 must keep its Windows layout");
+
+const GUID IID_IDirectInput8A = {0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
+const GUID IID_IDirectInputDevice8A = {0x54D41080, 0xDC15, 0x4833, {0xA4, 0x1B, 0x74, 0x8F, 0x73, 0xA3, 0x81, 0x79}};
+const GUID GUID_Joystick = {0x6F1D2B70, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+
+namespace {
+constexpr DWORD ABSOLUTE_AXES = 0x1;
+}  // namespace
+
+// The layer knows this one format by its fields, so it carries no object list.
+const DIDATAFORMAT c_dfDIJoystick2 = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), ABSOLUTE_AXES,
+                                      sizeof(DIJOYSTATE2), 0, nullptr};
+
+namespace platform {
+namespace dinput {
+namespace {
+
+const GUID UNKNOWN_IID = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+// Marks a guidInstance as one of ours: Data1 is the pad's index, Data4 a fold
+// of the pad's own guid, so a stale or foreign guid does not open another pad.
+constexpr WORD INSTANCE_MARK_2 = 0x4B56;
+constexpr WORD INSTANCE_MARK_3 = 0x5044;
+constexpr WORD HID_USAGE_PAGE_GENERIC = 0x01;
+constexpr WORD HID_USAGE_JOYSTICK = 0x04;
+constexpr WORD HID_USAGE_GAMEPAD = 0x05;
+constexpr DWORD COOPERATIVE_FLAGS = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND;
+
+int gRefuseDataFormat = 0;
+
+GUID InstanceGuid(int index, const backend::PadInfo& info) {
+  GUID g{};
+  g.Data1 = static_cast<DWORD>(index);
+  g.Data2 = INSTANCE_MARK_2;
+  g.Data3 = INSTANCE_MARK_3;
+  for (int i = 0; i < 8; ++i) g.Data4[i] = static_cast<BYTE>(info.guid[i] ^ info.guid[i + 8]);
+  return g;
+}
+
+GUID ProductGuid(const backend::PadInfo& info) {
+  const uint8_t* b = info.guid;
+  GUID g{};
+  g.Data1 = static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
+            static_cast<DWORD>(b[3]) << 24;
+  g.Data2 = static_cast<WORD>(b[4] | b[5] << 8);
+  g.Data3 = static_cast<WORD>(b[6] | b[7] << 8);
+  std::memcpy(g.Data4, b + 8, 8);
+  return g;
+}
+
+bool IsJoystickFormat(LPCDIDATAFORMAT f) {
+  const DIDATAFORMAT& j = c_dfDIJoystick2;
+  return f && f->dwSize == j.dwSize && f->dwObjSize == j.dwObjSize && f->dwFlags == j.dwFlags &&
+         f->dwDataSize == j.dwDataSize && f->dwNumObjs == j.dwNumObjs && f->rgodf == j.rgodf;
+}
+
+class Device;
+std::vector<Device*> gDevices;  // every live device, to share pads and settle exclusive use
+
+class Device final : public IDirectInputDevice8A {
+ public:
+  Device(backend::Backend* b, int padId) : backend_(b), padId_(padId) {
+    std::fill(std::begin(ranges_), std::end(ranges_), DEFAULT_AXIS_RANGE);
+    gDevices.push_back(this);
+    LiveAdd(Live::DEVICE, 1);
+  }
+
+  ~Device() override {
+    gDevices.erase(std::find(gDevices.begin(), gDevices.end(), this));
+    // Opening a pad twice can give the same id; it is closed with its last device.
+    bool shared = std::any_of(gDevices.begin(), gDevices.end(),
+                              [this](const Device* d) { return d->backend_ == backend_ && d->padId_ == padId_; });
+    if (!shared) {
+      if (backend::Backend* b = Backend()) b->PadClose(padId_);
+    }
+    LiveAdd(Live::DEVICE, -1);
+  }
+
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (riid != UNKNOWN_IID && riid != IID_IDirectInputDevice8A) return E_NOINTERFACE;
+    AddRef();
+    *out = static_cast<IDirectInputDevice8A*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT SetDataFormat(LPCDIDATAFORMAT format) override {
+    if (acquired_) return DIERR_ACQUIRED;
+    if (gRefuseDataFormat > 0) {
+      --gRefuseDataFormat;
+      return DIERR_INVALIDPARAM;
+    }
+    if (!IsJoystickFormat(format)) return DIERR_INVALIDPARAM;
+    formatSet_ = true;
+    return DI_OK;
+  }
+
+  HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
+    if (acquired_) return DIERR_ACQUIRED;
+    if (flags & ~COOPERATIVE_FLAGS) return DIERR_INVALIDPARAM;
+    bool exclusive = (flags & DISCL_EXCLUSIVE) != 0;
+    bool foreground = (flags & DISCL_FOREGROUND) != 0;
+    if (exclusive == ((flags & DISCL_NONEXCLUSIVE) != 0)) return DIERR_INVALIDPARAM;
+    if (foreground == ((flags & DISCL_BACKGROUND) != 0)) return DIERR_INVALIDPARAM;
+    // Only a shared background device may do without a window.
+    if ((window || exclusive || foreground) && !IsWindow(window)) return DIERR_INVALIDPARAM;
+    window_ = window;
+    exclusive_ = exclusive;
+    foreground_ = foreground;
+    return DI_OK;
+  }
+
+  HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) override {
+    // Properties are small integers posing as GUID references: compare addresses.
+    if (&property != &DIPROP_RANGE) return E_NOTIMPL;
+    if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER) || header->dwSize != sizeof(DIPROPRANGE))
+      return DIERR_INVALIDPARAM;
+    const auto* range = reinterpret_cast<const DIPROPRANGE*>(header);
+    if (range->lMin > range->lMax) return DIERR_INVALIDPARAM;
+    AxisRange r = {range->lMin, range->lMax};
+    switch (header->dwHow) {
+      case DIPH_DEVICE:
+        if (header->dwObj != 0) return DIERR_INVALIDPARAM;
+        std::fill(std::begin(ranges_), std::end(ranges_), r);
+        return DI_OK;
+      case DIPH_BYOFFSET: {
+        int slot = AxisSlotAtOffset(header->dwObj);
+        if (slot < 0) return DIERR_INVALIDPARAM;
+        ranges_[slot] = r;
+        return DI_OK;
+      }
+      case DIPH_BYID:
+        return E_NOTIMPL;  // the layer hands out no object ids
+      default:
+        return DIERR_INVALIDPARAM;
+    }
+  }
+
+  HRESULT Acquire() override {
+    if (!formatSet_) return DIERR_INVALIDPARAM;
+    if (acquired_) {
+      if (InFront()) return S_FALSE;
+      acquired_ = false;
+    }
+    backend::Backend* b = Backend();
+    if (!b) return DIERR_INPUTLOST;
+    if (!InFront()) return DIERR_OTHERAPPHASPRIO;
+    if (exclusive_ && OtherHoldsExclusively()) return DIERR_OTHERAPPHASPRIO;
+    // The first sample doubles as the check that the pad is still plugged in,
+    // and lets GetDeviceState answer before the first Poll.
+    backend::PadSample sample;
+    if (!b->PadRead(padId_, &sample)) return DIERR_INPUTLOST;
+    last_ = sample;
+    acquired_ = true;
+    return DI_OK;
+  }
+
+  HRESULT Unacquire() override {
+    if (!acquired_) return DI_NOEFFECT;
+    acquired_ = false;
+    return DI_OK;
+  }
+
+  HRESULT Poll() override {
+    if (!acquired_) return DIERR_NOTACQUIRED;
+    backend::Backend* b = Backend();
+    backend::PadSample sample;
+    if (!b || !InFront() || !b->PadRead(padId_, &sample)) {
+      acquired_ = false;
+      return DIERR_INPUTLOST;
+    }
+    last_ = sample;
+    return DI_OK;
+  }
+
+  HRESULT GetDeviceState(DWORD size, LPVOID data) override {
+    if (!data || size != sizeof(DIJOYSTATE2)) return DIERR_INVALIDPARAM;
+    if (!acquired_) return DIERR_NOTACQUIRED;
+    if (!InFront()) {
+      acquired_ = false;
+      return DIERR_INPUTLOST;
+    }
+    MapPadSample(last_, ranges_, static_cast<DIJOYSTATE2*>(data));
+    return DI_OK;
+  }
+
+ private:
+  // The back-end the pad was opened on, while it is still the installed one:
+  // a test that swapped back-ends must not reach into the old one.
+  backend::Backend* Backend() const { return backend_ == CurrentBackend() ? backend_ : nullptr; }
+
+  // Whether samples may flow: a foreground device needs its window in front.
+  bool InFront() const {
+    if (!foreground_) return true;
+    backend::Backend* b = Backend();
+    return b && IsWindow(window_) && b->IsForeground();
+  }
+
+  bool OtherHoldsExclusively() const {
+    for (Device* d : gDevices) {
+      if (d == this || d->backend_ != backend_ || d->padId_ != padId_) continue;
+      if (d->acquired_ && d->exclusive_ && d->InFront()) return true;
+    }
+    return false;
+  }
+
+  backend::Backend* backend_;
+  int padId_;
+  ULONG refs_ = 1;
+  bool formatSet_ = false;
+  // Without SetCooperativeLevel a device is shared and reads in the background.
+  HWND window_ = nullptr;
+  bool exclusive_ = false;
+  bool foreground_ = false;
+  bool acquired_ = false;
+  AxisRange ranges_[AXIS_SLOT_COUNT];
+  backend::PadSample last_;
+};
+
+class DirectInput final : public IDirectInput8A {
+ public:
+  explicit DirectInput(backend::Backend* b) : backend_(b) { LiveAdd(Live::COM_OBJECT, 1); }
+  ~DirectInput() override { LiveAdd(Live::COM_OBJECT, -1); }
+
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (riid != UNKNOWN_IID && riid != IID_IDirectInput8A) return E_NOINTERFACE;
+    AddRef();
+    *out = static_cast<IDirectInput8A*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID ref, DWORD flags) override {
+    if (!callback || (flags & ~static_cast<DWORD>(DIEDFL_ATTACHEDONLY))) return DIERR_INVALIDPARAM;
+    bool gamepads = true, joysticks = true;
+    switch (devType) {
+      case DI8DEVCLASS_ALL:
+      case DI8DEVCLASS_GAMECTRL:
+        break;
+      case DI8DEVTYPE_GAMEPAD:
+        joysticks = false;
+        break;
+      case DI8DEVTYPE_JOYSTICK:
+        gamepads = false;
+        break;
+      case DI8DEVCLASS_DEVICE:
+      case DI8DEVCLASS_POINTER:
+      case DI8DEVCLASS_KEYBOARD:
+        return DI_OK;  // the layer offers game controllers only
+      default:
+        return DIERR_INVALIDPARAM;
+    }
+    backend::Backend* b = Backend();
+    if (!b) return DIERR_GENERIC;
+    // Listed before the first callback, which may well open one of them.
+    std::vector<DIDEVICEINSTANCEA> offered;
+    int count = b->PadCount();
+    for (int i = 0; i < count; ++i) {
+      backend::PadInfo info;
+      if (!b->PadDescribe(i, &info) || !(info.isGamepad ? gamepads : joysticks)) continue;
+      DIDEVICEINSTANCEA inst{};
+      inst.dwSize = sizeof(inst);
+      inst.guidInstance = InstanceGuid(i, info);
+      inst.guidProduct = ProductGuid(info);
+      inst.dwDevType = info.isGamepad ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
+      std::snprintf(inst.tszInstanceName, sizeof(inst.tszInstanceName), "%.*s", static_cast<int>(sizeof(info.name)),
+                    info.name);
+      std::snprintf(inst.tszProductName, sizeof(inst.tszProductName), "%s", inst.tszInstanceName);
+      inst.wUsagePage = HID_USAGE_PAGE_GENERIC;
+      inst.wUsage = info.isGamepad ? HID_USAGE_GAMEPAD : HID_USAGE_JOYSTICK;
+      offered.push_back(inst);
+    }
+    for (const DIDEVICEINSTANCEA& inst : offered)
+      if (callback(&inst, ref) == DIENUM_STOP) break;
+    return DI_OK;
+  }
+
+  HRESULT CreateDevice(REFGUID instance, LPDIRECTINPUTDEVICE8A* device, LPUNKNOWN outer) override {
+    if (!device) return E_POINTER;
+    *device = nullptr;
+    if (outer) return DIERR_NOINTERFACE;
+    backend::Backend* b = Backend();
+    if (!b) return DIERR_DEVICENOTREG;
+    int index = FindPad(b, instance);
+    if (index < 0) return DIERR_DEVICENOTREG;
+    int id = b->PadOpen(index);
+    if (id < 0) return DIERR_DEVICENOTREG;
+    *device = new Device(b, id);
+    return DI_OK;
+  }
+
+ private:
+  backend::Backend* Backend() const { return backend_ == CurrentBackend() ? backend_ : nullptr; }
+
+  // The index of the attached pad an instance guid names, or -1. As on
+  // Windows, GUID_Joystick names a kind of product, not a device.
+  static int FindPad(backend::Backend* b, const GUID& instance) {
+    backend::PadInfo info;
+    if (instance.Data2 != INSTANCE_MARK_2 || instance.Data3 != INSTANCE_MARK_3) return -1;
+    if (instance.Data1 >= static_cast<DWORD>(b->PadCount())) return -1;
+    int index = static_cast<int>(instance.Data1);
+    if (!b->PadDescribe(index, &info) || InstanceGuid(index, info) != instance) return -1;
+    return index;
+  }
+
+  backend::Backend* backend_;
+  ULONG refs_ = 1;
+};
+
+}  // namespace
+
+void RefuseDataFormat(int times) { gRefuseDataFormat = times; }
+
+}  // namespace dinput
+}  // namespace platform
+
+HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID riid, LPVOID* out, LPUNKNOWN outer) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  // Windows has codes of its own for older and newer versions; one answer does here.
+  if (version != 0x0800 || riid != IID_IDirectInput8A || outer) return DIERR_NOINTERFACE;
+  backend::Backend* b = platform::OpenBackend();
+  if (!b) return DIERR_GENERIC;
+  *out = static_cast<IDirectInput8A*>(new platform::dinput::DirectInput(b));
+  return DI_OK;
+}

@@ -1,0 +1,805 @@
+// dinput_test.cpp - contract tests of the DirectInput layer and of the game's controller device on it.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "backend/fake/fake_backend.h"
+#include "controller.h"
+#include "dinput/dinput_internal.h"
+#include "dinput/pad_mapping.h"
+#include "layer.h"
+
+namespace {
+
+using backend::PadSample;
+using platform::Live;
+using platform::LiveCount;
+using platform::dinput::AxisRange;
+using platform::dinput::AxisSlot;
+using platform::dinput::DEFAULT_AXIS_RANGE;
+using platform::dinput::MapPadSample;
+
+const GUID UNKNOWN_IID = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr DWORD CENTRED = 0xFFFFFFFF;
+
+struct Ranges {
+  AxisRange r[platform::dinput::AXIS_SLOT_COUNT];
+  Ranges() {
+    for (AxisRange& a : r) a = DEFAULT_AXIS_RANGE;
+  }
+};
+
+DIJOYSTATE2 Map(const PadSample& sample, const Ranges& ranges = Ranges()) {
+  DIJOYSTATE2 out;
+  std::memset(&out, 0x5A, sizeof(out));  // every member must be written
+  MapPadSample(sample, ranges.r, &out);
+  return out;
+}
+
+PadSample Gamepad() {
+  PadSample s;
+  s.isGamepad = true;
+  s.numAxes = backend::PAD_AXIS_COUNT;
+  s.numButtons = backend::PAD_BUTTON_COUNT;
+  return s;
+}
+
+// --- the one mapping from a pad sample to the record ---
+
+TEST(PadMappingTest, GamepadAxesScaleIntoTheRangeOfTheirMember) {
+  struct Case {
+    int padAxis;
+    int16_t value;
+    AxisSlot slot;
+    LONG DIJOYSTATE2::*member;
+    AxisRange range;
+    LONG expected;
+  };
+  using platform::dinput::AXIS_RX;
+  using platform::dinput::AXIS_RY;
+  using platform::dinput::AXIS_RZ;
+  using platform::dinput::AXIS_X;
+  using platform::dinput::AXIS_Y;
+  using platform::dinput::AXIS_Z;
+  const Case cases[] = {
+      {backend::PAD_AXIS_LEFT_X, -32768, AXIS_X, &DIJOYSTATE2::lX, {0, 800}, 0},
+      {backend::PAD_AXIS_LEFT_X, 0, AXIS_X, &DIJOYSTATE2::lX, {0, 800}, 400},
+      {backend::PAD_AXIS_LEFT_X, 32767, AXIS_X, &DIJOYSTATE2::lX, {0, 800}, 800},
+      {backend::PAD_AXIS_LEFT_Y, -32768, AXIS_Y, &DIJOYSTATE2::lY, {0, 2000}, 0},
+      {backend::PAD_AXIS_LEFT_Y, 0, AXIS_Y, &DIJOYSTATE2::lY, {0, 2000}, 1000},
+      {backend::PAD_AXIS_LEFT_Y, 32767, AXIS_Y, &DIJOYSTATE2::lY, {0, 2000}, 2000},
+      {backend::PAD_AXIS_RIGHT_X, -32768, AXIS_Z, &DIJOYSTATE2::lZ, {0, 800}, 0},
+      {backend::PAD_AXIS_RIGHT_X, 32767, AXIS_Z, &DIJOYSTATE2::lZ, {0, 800}, 800},
+      {backend::PAD_AXIS_RIGHT_Y, 0, AXIS_RZ, &DIJOYSTATE2::lRz, {0, 2000}, 1000},
+      {backend::PAD_AXIS_RIGHT_Y, 32767, AXIS_RZ, &DIJOYSTATE2::lRz, {0, 2000}, 2000},
+      {backend::PAD_AXIS_TRIGGER_LEFT, 0, AXIS_RX, &DIJOYSTATE2::lRx, {0, 800}, 0},
+      {backend::PAD_AXIS_TRIGGER_LEFT, 32767, AXIS_RX, &DIJOYSTATE2::lRx, {0, 800}, 800},
+      {backend::PAD_AXIS_TRIGGER_RIGHT, 16384, AXIS_RY, &DIJOYSTATE2::lRy, {0, 2000}, 1000},
+      // Without a range set: 0..65535.
+      {backend::PAD_AXIS_LEFT_X, -32768, AXIS_X, &DIJOYSTATE2::lX, DEFAULT_AXIS_RANGE, 0},
+      {backend::PAD_AXIS_LEFT_X, 0, AXIS_X, &DIJOYSTATE2::lX, DEFAULT_AXIS_RANGE, 32768},
+      {backend::PAD_AXIS_LEFT_X, 32767, AXIS_X, &DIJOYSTATE2::lX, DEFAULT_AXIS_RANGE, 65535},
+      // The widest range needs 64-bit arithmetic to land on its ends.
+      {backend::PAD_AXIS_RIGHT_Y, -32768, AXIS_RZ, &DIJOYSTATE2::lRz, {INT32_MIN, INT32_MAX}, INT32_MIN},
+      {backend::PAD_AXIS_RIGHT_Y, 32767, AXIS_RZ, &DIJOYSTATE2::lRz, {INT32_MIN, INT32_MAX}, INT32_MAX},
+      {backend::PAD_AXIS_LEFT_Y, -32768, AXIS_Y, &DIJOYSTATE2::lY, {-1000, 1000}, -1000},
+      {backend::PAD_AXIS_LEFT_Y, 0, AXIS_Y, &DIJOYSTATE2::lY, {-1000, 1000}, 0},
+  };
+  for (const Case& c : cases) {
+    PadSample s = Gamepad();
+    s.axes[c.padAxis] = c.value;
+    Ranges ranges;
+    ranges.r[c.slot] = c.range;
+    EXPECT_EQ(Map(s, ranges).*c.member, c.expected)
+        << "pad axis " << c.padAxis << " = " << c.value << " into " << c.range.min << ".." << c.range.max;
+  }
+}
+
+TEST(PadMappingTest, EachGamepadControlPressesExactlyItsButton) {
+  struct Case {
+    const char* control;
+    int padButton;  // -1: none
+    int16_t leftTrigger;
+    int16_t rightTrigger;
+    int expected;  // record button, -1: none
+  };
+  const Case cases[] = {
+      {"west", backend::PAD_BUTTON_WEST, 0, 0, 0},
+      {"south", backend::PAD_BUTTON_SOUTH, 0, 0, 1},
+      {"east", backend::PAD_BUTTON_EAST, 0, 0, 2},
+      {"north", backend::PAD_BUTTON_NORTH, 0, 0, 3},
+      {"left shoulder", backend::PAD_BUTTON_LEFT_SHOULDER, 0, 0, 4},
+      {"right shoulder", backend::PAD_BUTTON_RIGHT_SHOULDER, 0, 0, 5},
+      {"left trigger at half", -1, 16384, 0, 6},
+      {"right trigger full", -1, 0, 32767, 7},
+      {"left trigger just below half", -1, 16383, 0, -1},
+      {"back", backend::PAD_BUTTON_BACK, 0, 0, 8},
+      {"start", backend::PAD_BUTTON_START, 0, 0, 9},
+      {"left stick click", backend::PAD_BUTTON_LEFT_STICK, 0, 0, 10},
+      {"right stick click", backend::PAD_BUTTON_RIGHT_STICK, 0, 0, 11},
+      {"guide", backend::PAD_BUTTON_GUIDE, 0, 0, 12},
+      {"d-pad up is a POV, not a button", backend::PAD_BUTTON_DPAD_UP, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    PadSample s = Gamepad();
+    if (c.padButton >= 0) s.buttons[c.padButton] = 1;
+    s.axes[backend::PAD_AXIS_TRIGGER_LEFT] = c.leftTrigger;
+    s.axes[backend::PAD_AXIS_TRIGGER_RIGHT] = c.rightTrigger;
+    DIJOYSTATE2 out = Map(s);
+    for (int b = 0; b < 128; ++b)
+      EXPECT_EQ(out.rgbButtons[b], b == c.expected ? 0x80 : 0x00) << c.control << ", record button " << b;
+  }
+}
+
+TEST(PadMappingTest, DpadIsPovZeroInHundredthsOfDegreesClockwise) {
+  enum { U = 1, R = 2, D = 4, L = 8 };
+  struct Case {
+    int pressed;
+    DWORD expected;
+  };
+  const Case cases[] = {{0, CENTRED},       {U, 0},          {U | R, 4500},      {R, 9000},
+                        {D | R, 13500},     {D, 18000},      {D | L, 22500},     {L, 27000},
+                        {U | L, 31500},     {U | D, CENTRED}, {U | D | R, 9000}, {U | D | L | R, CENTRED}};
+  for (const Case& c : cases) {
+    PadSample s = Gamepad();
+    s.buttons[backend::PAD_BUTTON_DPAD_UP] = (c.pressed & U) != 0;
+    s.buttons[backend::PAD_BUTTON_DPAD_RIGHT] = (c.pressed & R) != 0;
+    s.buttons[backend::PAD_BUTTON_DPAD_DOWN] = (c.pressed & D) != 0;
+    s.buttons[backend::PAD_BUTTON_DPAD_LEFT] = (c.pressed & L) != 0;
+    DIJOYSTATE2 out = Map(s);
+    EXPECT_EQ(out.rgdwPOV[0], c.expected) << "d-pad bits " << c.pressed;
+    for (int p = 1; p < 4; ++p) EXPECT_EQ(out.rgdwPOV[p], CENTRED) << "unused POV " << p;
+  }
+}
+
+TEST(PadMappingTest, PlainJoystickGivesAxesButtonsAndHatsByIndex) {
+  PadSample s;
+  s.numAxes = 6;
+  s.numButtons = 12;
+  s.numHats = 2;
+  const int16_t axes[6] = {-32768, 32767, 0, 32767, -32768, 32767};
+  for (int a = 0; a < 6; ++a) s.axes[a] = axes[a];
+  s.axes[6] = 32767;  // beyond numAxes: not a control
+  s.buttons[1] = 1;
+  s.buttons[11] = 1;
+  s.buttons[12] = 1;  // beyond numButtons
+  s.hats[0] = backend::PAD_HAT_RIGHT;
+  s.hats[1] = backend::PAD_HAT_DOWN | backend::PAD_HAT_LEFT;
+  s.hats[2] = backend::PAD_HAT_UP;  // beyond numHats
+  Ranges ranges;
+  ranges.r[platform::dinput::AXIS_X] = {0, 800};
+  ranges.r[platform::dinput::AXIS_Y] = {0, 2000};
+  DIJOYSTATE2 out = Map(s, ranges);
+  EXPECT_EQ(out.lX, 0);
+  EXPECT_EQ(out.lY, 2000);
+  EXPECT_EQ(out.lZ, 32768);
+  EXPECT_EQ(out.lRz, 65535);  // axis 3
+  EXPECT_EQ(out.lRx, 0);      // axis 4
+  EXPECT_EQ(out.lRy, 65535);  // axis 5
+  EXPECT_EQ(out.rglSlider[0], 0);
+  for (int b = 0; b < 128; ++b) EXPECT_EQ(out.rgbButtons[b], (b == 1 || b == 11) ? 0x80 : 0) << "button " << b;
+  EXPECT_EQ(out.rgdwPOV[0], 9000u);
+  EXPECT_EQ(out.rgdwPOV[1], 22500u);
+  EXPECT_EQ(out.rgdwPOV[2], CENTRED);
+  EXPECT_EQ(out.rgdwPOV[3], CENTRED);
+}
+
+// --- the DirectInput object and its devices on the fake back-end ---
+
+class DinputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = platform::CurrentBackend();
+    Restart();
+  }
+  void TearDown() override {
+    platform::dinput::RefuseDataFormat(0);
+    platform::ResetUserState();
+    platform::UseBackend(previous_);
+  }
+
+  // A fresh fake back-end and layer, for each case of a table.
+  void Restart() {
+    platform::UseBackend(&fake_);  // what is left of the layer goes down on our own fake
+    platform::ResetUserState();
+    fake_ = backend::FakeBackend();
+    platform::UseBackend(&fake_);
+    platform::dinput::RefuseDataFormat(0);
+    devices_ = LiveCount(Live::DEVICE);
+    objects_ = LiveCount(Live::COM_OBJECT);
+    timers_ = LiveCount(Live::TIMER);
+  }
+
+  HWND MakeWindow() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "DinputTestWindow";
+    RegisterClassExA(&wc);  // a second window reuses the class
+    HWND w = CreateWindowExA(0, "DinputTestWindow", "dinput test", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
+                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    EXPECT_NE(w, nullptr);
+    return w;
+  }
+
+  int AddPad(const char* name, bool gamepad, uint8_t model) {
+    backend::PadInfo info;
+    std::snprintf(info.name, sizeof(info.name), "%s", name);
+    for (int i = 0; i < 16; ++i) info.guid[i] = static_cast<uint8_t>(model * 16 + i);
+    info.isGamepad = gamepad;
+    return gamepad ? fake_.AddPad(info, backend::PAD_AXIS_COUNT, backend::PAD_BUTTON_COUNT, 0)
+                   : fake_.AddPad(info, 4, 12, 1);
+  }
+
+  IDirectInput8A* NewDirectInput() {
+    void* out = nullptr;
+    EXPECT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A, &out, nullptr), DI_OK);
+    return static_cast<IDirectInput8A*>(out);
+  }
+
+  static BOOL CALLBACK Collect(LPCDIDEVICEINSTANCEA instance, LPVOID ref) {
+    static_cast<std::vector<DIDEVICEINSTANCEA>*>(ref)->push_back(*instance);
+    return DIENUM_CONTINUE;
+  }
+  static BOOL CALLBACK CollectFirst(LPCDIDEVICEINSTANCEA instance, LPVOID ref) {
+    static_cast<std::vector<DIDEVICEINSTANCEA>*>(ref)->push_back(*instance);
+    return DIENUM_STOP;
+  }
+
+  std::vector<DIDEVICEINSTANCEA> Enumerate(IDirectInput8A* di, DWORD devType = DI8DEVCLASS_GAMECTRL) {
+    std::vector<DIDEVICEINSTANCEA> seen;
+    EXPECT_EQ(di->EnumDevices(devType, Collect, &seen, DIEDFL_ATTACHEDONLY), DI_OK);
+    return seen;
+  }
+
+  // A device on the first attached pad, with the data format set.
+  IDirectInputDevice8A* OpenFirst(IDirectInput8A* di) {
+    IDirectInputDevice8A* dev = nullptr;
+    std::vector<DIDEVICEINSTANCEA> seen = Enumerate(di);
+    if (seen.empty()) return nullptr;
+    EXPECT_EQ(di->CreateDevice(seen[0].guidInstance, &dev, nullptr), DI_OK);
+    if (dev) {
+      EXPECT_EQ(dev->SetDataFormat(&c_dfDIJoystick2), DI_OK);
+    }
+    return dev;
+  }
+
+  void ExpectNothingLeft() {
+    EXPECT_EQ(LiveCount(Live::DEVICE), devices_);
+    EXPECT_EQ(LiveCount(Live::COM_OBJECT), objects_);
+    EXPECT_EQ(LiveCount(Live::TIMER), timers_);
+  }
+
+  backend::FakeBackend fake_;
+  backend::Backend* previous_ = nullptr;
+  int devices_ = 0, objects_ = 0, timers_ = 0;
+};
+
+TEST_F(DinputTest, CreateAcceptsOnlyTheVersion8AnsiInterface) {
+  void* out = &out;
+  EXPECT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A, nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInputDevice8A, &out, nullptr),
+            DIERR_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  // Differs from Windows, which has codes of its own for older and newer versions.
+  EXPECT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0700, IID_IDirectInput8A, &out, nullptr),
+            DIERR_NOINTERFACE);
+  EXPECT_EQ(LiveCount(Live::COM_OBJECT), objects_);
+
+  IDirectInput8A* di = NewDirectInput();
+  ASSERT_NE(di, nullptr);
+  EXPECT_EQ(LiveCount(Live::COM_OBJECT), objects_ + 1);
+  void* unknown = nullptr;
+  ASSERT_EQ(di->QueryInterface(UNKNOWN_IID, &unknown), S_OK);
+  EXPECT_EQ(unknown, static_cast<void*>(di));
+  EXPECT_EQ(di->QueryInterface(IID_IDirectInputDevice8A, &unknown), E_NOINTERFACE);
+  EXPECT_EQ(unknown, nullptr);
+  EXPECT_EQ(di->Release(), 1u);  // the reference QueryInterface added
+  EXPECT_EQ(LiveCount(Live::COM_OBJECT), objects_ + 1);
+  EXPECT_EQ(di->Release(), 0u);
+  ExpectNothingLeft();
+}
+
+TEST_F(DinputTest, EnumerationOffersAttachedPadsInOrderEachOpeningItself) {
+  AddPad("Pad A", true, 1);
+  AddPad("Stick B", false, 2);
+  int gone = AddPad("Gone", true, 3);
+  AddPad("Pad C", true, 1);  // the same model as A
+  fake_.SetPadPlugged(gone, false);
+  const int fakeIndex[] = {0, 1, 3};
+
+  IDirectInput8A* di = NewDirectInput();
+  std::vector<DIDEVICEINSTANCEA> seen = Enumerate(di);
+  ASSERT_EQ(seen.size(), 3u);
+  const char* names[] = {"Pad A", "Stick B", "Pad C"};
+  const DWORD types[] = {DI8DEVTYPE_GAMEPAD, DI8DEVTYPE_JOYSTICK, DI8DEVTYPE_GAMEPAD};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].dwSize, sizeof(DIDEVICEINSTANCEA));
+    EXPECT_STREQ(seen[i].tszInstanceName, names[i]);
+    EXPECT_STREQ(seen[i].tszProductName, names[i]);
+    EXPECT_EQ(seen[i].dwDevType, types[i]);
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(seen[i].guidInstance, seen[j].guidInstance) << i << " vs " << j;
+  }
+  EXPECT_EQ(seen[0].guidProduct, seen[2].guidProduct);
+  EXPECT_NE(seen[0].guidProduct, seen[1].guidProduct);
+  EXPECT_EQ(seen[0].guidProduct.Data1, 0x13121110u);  // the pad guid's first bytes, little-endian
+
+  // Each guidInstance opens its own pad and no other. Differs from Windows: it
+  // follows the pad's place in the back-end's list, so a new order renames it.
+  for (size_t i = 0; i < seen.size(); ++i) {
+    IDirectInputDevice8A* dev = nullptr;
+    ASSERT_EQ(di->CreateDevice(seen[i].guidInstance, &dev, nullptr), DI_OK) << names[i];
+    EXPECT_EQ(LiveCount(Live::DEVICE), devices_ + 1);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(fake_.PadIsOpen(p), p == fakeIndex[i]) << names[i] << ", pad " << p;
+    EXPECT_EQ(dev->Release(), 0u);
+    EXPECT_FALSE(fake_.PadIsOpen(fakeIndex[i]));
+  }
+
+  EXPECT_EQ(Enumerate(di, DI8DEVCLASS_ALL).size(), 3u);
+  std::vector<DIDEVICEINSTANCEA> first;
+  EXPECT_EQ(di->EnumDevices(DI8DEVCLASS_GAMECTRL, CollectFirst, &first, DIEDFL_ATTACHEDONLY), DI_OK);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_STREQ(first[0].tszInstanceName, "Pad A");
+  // Differs from Windows: the layer offers game controllers only, no keyboard or mouse.
+  EXPECT_TRUE(Enumerate(di, DI8DEVCLASS_KEYBOARD).empty());
+  di->Release();
+  ExpectNothingLeft();
+}
+
+TEST_F(DinputTest, CreateDeviceRefusesWhatItCannotOpenAndLeavesNothingOpen) {
+  AddPad("Pad A", true, 1);
+  int b = AddPad("Pad B", true, 2);
+  IDirectInput8A* di = NewDirectInput();
+  std::vector<DIDEVICEINSTANCEA> seen = Enumerate(di);
+  ASSERT_EQ(seen.size(), 2u);
+
+  struct Case {
+    const char* what;
+    GUID instance;
+  };
+  fake_.SetPadOpenFails(0, true);
+  GUID forged = seen[1].guidInstance;
+  forged.Data4[0] ^= 1;
+  const Case cases[] = {{"a pad that fails to open", seen[0].guidInstance},
+                        {"a guid that is not a device", IID_IDirectInput8A},
+                        {"the product guid of all joysticks", GUID_Joystick},
+                        {"a guid whose pad is not the one at that place", forged}};
+  for (const Case& c : cases) {
+    IDirectInputDevice8A* dev = reinterpret_cast<IDirectInputDevice8A*>(&dev);
+    EXPECT_LT(di->CreateDevice(c.instance, &dev, nullptr), 0) << c.what;
+    EXPECT_EQ(dev, nullptr) << c.what;
+    EXPECT_FALSE(fake_.PadIsOpen(0) || fake_.PadIsOpen(1)) << c.what;
+    EXPECT_EQ(LiveCount(Live::DEVICE), devices_) << c.what;
+  }
+  // Once B is unplugged, its guid no longer names an attached pad.
+  fake_.SetPadPlugged(b, false);
+  IDirectInputDevice8A* dev = nullptr;
+  EXPECT_EQ(di->CreateDevice(seen[1].guidInstance, &dev, nullptr), DIERR_DEVICENOTREG);
+  EXPECT_FALSE(fake_.PadIsOpen(b));
+  di->Release();
+  ExpectNothingLeft();
+}
+
+TEST_F(DinputTest, CooperativeLevelNeedsOneOfEachPairAndARealWindowForForeground) {
+  AddPad("Pad", true, 1);
+  HWND window = MakeWindow();
+  HWND destroyed = MakeWindow();
+  DestroyWindow(destroyed);
+  struct Case {
+    DWORD flags;
+    HWND window;
+    bool ok;
+  };
+  const Case cases[] = {
+      {DISCL_EXCLUSIVE | DISCL_FOREGROUND, window, true},
+      {DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, window, true},
+      {DISCL_EXCLUSIVE | DISCL_BACKGROUND, window, true},
+      {DISCL_NONEXCLUSIVE | DISCL_BACKGROUND, window, true},
+      {DISCL_NONEXCLUSIVE | DISCL_BACKGROUND, nullptr, true},
+      {DISCL_EXCLUSIVE | DISCL_FOREGROUND, nullptr, false},
+      {DISCL_EXCLUSIVE | DISCL_FOREGROUND, destroyed, false},
+      {DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, nullptr, false},
+      {DISCL_NONEXCLUSIVE | DISCL_BACKGROUND, destroyed, false},
+      {0, window, false},
+      {DISCL_FOREGROUND, window, false},
+      {DISCL_EXCLUSIVE, window, false},
+      {DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, window, false},
+      {DISCL_EXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND, window, false},
+      {DISCL_EXCLUSIVE | DISCL_FOREGROUND | 0x10, window, false},
+  };
+  IDirectInput8A* di = NewDirectInput();
+  IDirectInputDevice8A* dev = OpenFirst(di);
+  ASSERT_NE(dev, nullptr);
+  for (const Case& c : cases) {
+    HRESULT hr = dev->SetCooperativeLevel(c.window, c.flags);
+    if (c.ok)
+      EXPECT_EQ(hr, DI_OK) << "flags " << c.flags;
+    else
+      EXPECT_EQ(hr, DIERR_INVALIDPARAM) << "flags " << c.flags;
+  }
+  ASSERT_EQ(dev->Acquire(), DI_OK);
+  EXPECT_EQ(dev->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DIERR_ACQUIRED);
+  dev->Release();
+  di->Release();
+  ExpectNothingLeft();
+}
+
+TEST_F(DinputTest, OnlyTheJoystickFormatIsUnderstoodAndNotWhileAcquired) {
+  AddPad("Pad", true, 1);
+  IDirectInput8A* di = NewDirectInput();
+  std::vector<DIDEVICEINSTANCEA> seen = Enumerate(di);
+  ASSERT_EQ(seen.size(), 1u);
+  IDirectInputDevice8A* dev = nullptr;
+  ASSERT_EQ(di->CreateDevice(seen[0].guidInstance, &dev, nullptr), DI_OK);
+
+  EXPECT_EQ(c_dfDIJoystick2.dwDataSize, 272u);
+  EXPECT_EQ(dev->Acquire(), DIERR_INVALIDPARAM);  // no format yet
+  DIDATAFORMAT shortRecord = c_dfDIJoystick2;
+  shortRecord.dwDataSize = 80;
+  EXPECT_EQ(dev->SetDataFormat(&shortRecord), DIERR_INVALIDPARAM);
+  EXPECT_EQ(dev->SetDataFormat(nullptr), DIERR_INVALIDPARAM);
+  EXPECT_EQ(dev->SetDataFormat(&c_dfDIJoystick2), DI_OK);
+  EXPECT_EQ(dev->Acquire(), DI_OK);
+  EXPECT_EQ(dev->Acquire(), S_FALSE);
+  EXPECT_EQ(dev->SetDataFormat(&c_dfDIJoystick2), DIERR_ACQUIRED);
+  EXPECT_EQ(dev->Unacquire(), DI_OK);
+  EXPECT_EQ(dev->Unacquire(), DI_NOEFFECT);
+  EXPECT_EQ(dev->SetDataFormat(&c_dfDIJoystick2), DI_OK);
+
+  void* same = nullptr;
+  ASSERT_EQ(dev->QueryInterface(IID_IDirectInputDevice8A, &same), S_OK);
+  EXPECT_EQ(same, static_cast<void*>(dev));
+  EXPECT_EQ(dev->AddRef(), 3u);
+  EXPECT_EQ(dev->Release(), 2u);
+  EXPECT_EQ(dev->Release(), 1u);
+  EXPECT_TRUE(fake_.PadIsOpen(0));
+  EXPECT_EQ(dev->Release(), 0u);
+  EXPECT_FALSE(fake_.PadIsOpen(0));
+  di->Release();
+  ExpectNothingLeft();
+}
+
+TEST_F(DinputTest, RangePropertyByOffsetOrForTheWholeDevice) {
+  int pad = AddPad("Pad", true, 1);
+  fake_.SetPadAxis(pad, backend::PAD_AXIS_LEFT_X, 32767);
+  fake_.SetPadAxis(pad, backend::PAD_AXIS_LEFT_Y, 32767);
+  struct Case {
+    const char* what;
+    DWORD size, headerSize, obj, how;
+    LONG min, max;
+    HRESULT hr;
+    LONG x, y;  // lX and lY afterwards, both axes at full
+  };
+  const DWORD SIZE = sizeof(DIPROPRANGE), HEAD = sizeof(DIPROPHEADER);
+  const DWORD Y = offsetof(DIJOYSTATE2, lY);
+  const Case cases[] = {
+      {"Y by offset", SIZE, HEAD, Y, DIPH_BYOFFSET, 0, 2000, DI_OK, 65535, 2000},
+      {"the whole device", SIZE, HEAD, 0, DIPH_DEVICE, -100, 100, DI_OK, 100, 100},
+      {"short record", HEAD, HEAD, Y, DIPH_BYOFFSET, 0, 2000, DIERR_INVALIDPARAM, 65535, 65535},
+      {"wrong header size", SIZE, 12, Y, DIPH_BYOFFSET, 0, 2000, DIERR_INVALIDPARAM, 65535, 65535},
+      {"offset inside an axis", SIZE, HEAD, 2, DIPH_BYOFFSET, 0, 2000, DIERR_INVALIDPARAM, 65535, 65535},
+      {"offset of a POV", SIZE, HEAD, offsetof(DIJOYSTATE2, rgdwPOV), DIPH_BYOFFSET, 0, 2000, DIERR_INVALIDPARAM,
+       65535, 65535},
+      {"device with an object", SIZE, HEAD, Y, DIPH_DEVICE, 0, 2000, DIERR_INVALIDPARAM, 65535, 65535},
+      {"minimum above maximum", SIZE, HEAD, Y, DIPH_BYOFFSET, 2000, 0, DIERR_INVALIDPARAM, 65535, 65535},
+  };
+  IDirectInput8A* di = NewDirectInput();
+  for (const Case& c : cases) {
+    IDirectInputDevice8A* dev = OpenFirst(di);
+    ASSERT_NE(dev, nullptr);
+    DIPROPRANGE range{};
+    range.diph.dwSize = c.size;
+    range.diph.dwHeaderSize = c.headerSize;
+    range.diph.dwObj = c.obj;
+    range.diph.dwHow = c.how;
+    range.lMin = c.min;
+    range.lMax = c.max;
+    EXPECT_EQ(dev->SetProperty(DIPROP_RANGE, &range.diph), c.hr) << c.what;
+    ASSERT_EQ(dev->Acquire(), DI_OK);
+    ASSERT_EQ(dev->Poll(), DI_OK);
+    DIJOYSTATE2 state;
+    ASSERT_EQ(dev->GetDeviceState(sizeof(state), &state), DI_OK);
+    EXPECT_EQ(state.lX, c.x) << c.what;
+    EXPECT_EQ(state.lY, c.y) << c.what;
+    dev->Release();
+  }
+  di->Release();
+  ExpectNothingLeft();
+}
+
+TEST_F(DinputTest, PollAndStateNeedAnAcquiredDeviceAndTheFullRecord) {
+  int pad = AddPad("Pad", true, 1);
+  IDirectInput8A* di = NewDirectInput();
+  IDirectInputDevice8A* dev = OpenFirst(di);
+  ASSERT_NE(dev, nullptr);
+  DIJOYSTATE2 state;
+  EXPECT_EQ(dev->Poll(), DIERR_NOTACQUIRED);
+  EXPECT_EQ(dev->GetDeviceState(sizeof(state), &state), DIERR_NOTACQUIRED);
+  ASSERT_EQ(dev->Acquire(), DI_OK);
+  EXPECT_EQ(dev->GetDeviceState(80, &state), DIERR_INVALIDPARAM);
+  EXPECT_EQ(dev->GetDeviceState(sizeof(state), nullptr), DIERR_INVALIDPARAM);
+
+  // The state is the last polled sample, not a fresh read.
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_SOUTH, true);
+  ASSERT_EQ(dev->Poll(), DI_OK);
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_SOUTH, false);
+  ASSERT_EQ(dev->GetDeviceState(sizeof(state), &state), DI_OK);
+  EXPECT_EQ(state.rgbButtons[1], 0x80);
+  ASSERT_EQ(dev->Poll(), DI_OK);
+  ASSERT_EQ(dev->GetDeviceState(sizeof(state), &state), DI_OK);
+  EXPECT_EQ(state.rgbButtons[1], 0x00);
+
+  EXPECT_EQ(dev->Unacquire(), DI_OK);
+  EXPECT_EQ(dev->Poll(), DIERR_NOTACQUIRED);
+  dev->Release();
+  di->Release();
+  ExpectNothingLeft();
+}
+
+TEST_F(DinputTest, ForegroundDeviceGetsNoSamplesWhileTheWindowIsBehind) {
+  int pad = AddPad("Pad", true, 1);
+  HWND window = MakeWindow();
+  IDirectInput8A* di = NewDirectInput();
+  IDirectInputDevice8A* dev = OpenFirst(di);
+  IDirectInputDevice8A* background = OpenFirst(di);
+  ASSERT_TRUE(dev && background);
+  ASSERT_EQ(dev->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+  ASSERT_EQ(background->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND), DI_OK);
+
+  fake_.SetForeground(false);
+  EXPECT_EQ(dev->Acquire(), DIERR_OTHERAPPHASPRIO);
+  fake_.SetForeground(true);
+  ASSERT_EQ(dev->Acquire(), DI_OK);
+  ASSERT_EQ(background->Acquire(), DI_OK);
+  ASSERT_EQ(dev->Poll(), DI_OK);
+
+  fake_.SetForeground(false);
+  int reads = fake_.PadReads(pad);
+  DIJOYSTATE2 state;
+  EXPECT_EQ(dev->Poll(), DIERR_INPUTLOST);
+  EXPECT_EQ(dev->Poll(), DIERR_NOTACQUIRED);
+  EXPECT_EQ(dev->GetDeviceState(sizeof(state), &state), DIERR_NOTACQUIRED);
+  EXPECT_EQ(dev->Acquire(), DIERR_OTHERAPPHASPRIO);
+  EXPECT_EQ(fake_.PadReads(pad), reads);
+  // A shared background device goes on reading.
+  EXPECT_EQ(background->Poll(), DI_OK);
+  EXPECT_EQ(fake_.PadReads(pad), reads + 1);
+
+  fake_.SetForeground(true);
+  EXPECT_EQ(dev->Acquire(), DI_OK);
+  EXPECT_EQ(dev->Poll(), DI_OK);
+  background->Release();
+  dev->Release();
+  di->Release();
+  ExpectNothingLeft();
+}
+
+TEST_F(DinputTest, OnePadIsAcquiredExclusivelyByOneDeviceAtATime) {
+  AddPad("Pad", true, 1);
+  HWND window = MakeWindow();
+  IDirectInput8A* di = NewDirectInput();
+  IDirectInputDevice8A* first = OpenFirst(di);
+  IDirectInputDevice8A* second = OpenFirst(di);
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+  ASSERT_EQ(second->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+  ASSERT_EQ(first->Acquire(), DI_OK);
+  EXPECT_EQ(second->Acquire(), DIERR_OTHERAPPHASPRIO);
+  first->Release();
+  EXPECT_TRUE(fake_.PadIsOpen(0));  // the second device still has it
+  EXPECT_EQ(second->Acquire(), DI_OK);
+  EXPECT_EQ(second->Poll(), DI_OK);
+  second->Release();
+  EXPECT_FALSE(fake_.PadIsOpen(0));
+  di->Release();
+  ExpectNothingLeft();
+}
+
+TEST_F(DinputTest, UnpluggedDeviceLosesInputAndTheSameDeviceResumesWhenBack) {
+  int pad = AddPad("Pad", true, 1);
+  IDirectInput8A* di = NewDirectInput();
+  IDirectInputDevice8A* dev = OpenFirst(di);
+  ASSERT_NE(dev, nullptr);
+  ASSERT_EQ(dev->Acquire(), DI_OK);
+  ASSERT_EQ(dev->Poll(), DI_OK);
+  fake_.SetPadPlugged(pad, false);
+  EXPECT_EQ(dev->Poll(), DIERR_INPUTLOST);
+  // Acquiring an unplugged pad answers "input lost" for as long as it is away.
+  EXPECT_EQ(dev->Acquire(), DIERR_INPUTLOST);
+  EXPECT_EQ(dev->Acquire(), DIERR_INPUTLOST);
+  fake_.SetPadPlugged(pad, true);
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_START, true);
+  EXPECT_EQ(dev->Acquire(), DI_OK);
+  EXPECT_EQ(dev->Poll(), DI_OK);
+  DIJOYSTATE2 state;
+  ASSERT_EQ(dev->GetDeviceState(sizeof(state), &state), DI_OK);
+  EXPECT_EQ(state.rgbButtons[9], 0x80);
+  dev->Release();
+  di->Release();
+  ExpectNothingLeft();
+}
+
+// --- the game's controller device on this layer ---
+
+class ControllerDeviceTest : public DinputTest {
+ protected:
+  // A record whose every field differs from anything a sample gives.
+  static ControllerState Untouched() {
+    ControllerState s;
+    std::memset(&s, 0x77, sizeof(s));
+    return s;
+  }
+  static bool Same(const ControllerState& a, const ControllerState& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
+};
+
+TEST_F(ControllerDeviceTest, OpensTheFirstPadThatOpensAndNeverTouchesTheNext) {
+  struct Case {
+    bool firstFails;
+    int expectedOpen;
+    int expectedOpensOfSecond;
+  };
+  const Case cases[] = {{false, 0, 0}, {true, 1, 1}};
+  for (const Case& c : cases) {
+    Restart();
+    AddPad("First", true, 1);
+    AddPad("Second", true, 2);
+    fake_.SetPadOpenFails(0, c.firstFails);
+    HWND window = MakeWindow();
+    {
+      ControllerInput controller;
+      EXPECT_TRUE(controller.Create(window, 10)) << "first fails: " << c.firstFails;
+      EXPECT_EQ(fake_.PadOpens(0), 1);
+      EXPECT_EQ(fake_.PadOpens(1), c.expectedOpensOfSecond);
+      EXPECT_EQ(fake_.PadIsOpen(0), c.expectedOpen == 0);
+      EXPECT_EQ(fake_.PadIsOpen(1), c.expectedOpen == 1);
+    }
+    ExpectNothingLeft();
+  }
+}
+
+TEST_F(ControllerDeviceTest, FirstReadAcquiresAndTheSecondReadsScaledValues) {
+  int pad = AddPad("Pad", true, 1);
+  fake_.SetPadAxis(pad, backend::PAD_AXIS_LEFT_X, 32767);
+  fake_.SetPadAxis(pad, backend::PAD_AXIS_LEFT_Y, -32768);
+  fake_.SetPadAxis(pad, backend::PAD_AXIS_RIGHT_X, 0);
+  fake_.SetPadAxis(pad, backend::PAD_AXIS_RIGHT_Y, 32767);
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_SOUTH, true);
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_START, true);
+  HWND window = MakeWindow();
+  ControllerInput controller;
+  controller.SetSensitivity(100);
+  ASSERT_TRUE(controller.Create(window, 10));
+
+  ControllerState state = Untouched();
+  EXPECT_FALSE(controller.ReadState(&state));
+  EXPECT_TRUE(Same(state, Untouched()));
+  ASSERT_TRUE(controller.ReadState(&state));
+  EXPECT_EQ(state.leftX, 800);
+  EXPECT_EQ(state.leftY, 0 - 1000);
+  EXPECT_EQ(state.rightX, 400);
+  EXPECT_EQ(state.rightY, 2000 - 1000);
+  EXPECT_EQ(state.leftButton, 1);    // south
+  EXPECT_EQ(state.rightButton, 0);
+  EXPECT_EQ(state.selectButton, 0);
+  EXPECT_EQ(state.startButton, 1);   // start
+
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_SOUTH, false);
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_START, false);
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_EAST, true);
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_BACK, true);
+  fake_.SetPadAxis(pad, backend::PAD_AXIS_LEFT_Y, 0);
+  ASSERT_TRUE(controller.ReadState(&state));
+  EXPECT_EQ(state.leftY, 1000 - 1000);
+  EXPECT_EQ(state.leftZone, ZONE_UP);
+  EXPECT_EQ(state.leftButton, 0);
+  EXPECT_EQ(state.rightButton, 1);   // east
+  EXPECT_EQ(state.selectButton, 1);  // back
+  EXPECT_EQ(state.startButton, 0);
+}
+
+TEST_F(ControllerDeviceTest, InTheBackgroundNoSampleIsReadAndTheRecordStays) {
+  int pad = AddPad("Pad", true, 1);
+  HWND window = MakeWindow();
+  ControllerInput controller;
+  ASSERT_TRUE(controller.Create(window, 10));
+  ControllerState state = Untouched();
+  controller.ReadState(&state);
+  ASSERT_TRUE(controller.ReadState(&state));
+  const ControllerState before = state;
+
+  fake_.SetForeground(false);
+  fake_.SetPadAxis(pad, backend::PAD_AXIS_LEFT_X, 32767);
+  int reads = fake_.PadReads(pad);
+  for (int tick = 0; tick < 3; ++tick) {
+    EXPECT_FALSE(controller.ReadState(&state)) << "tick " << tick;
+    EXPECT_TRUE(Same(state, before)) << "tick " << tick;
+  }
+  EXPECT_EQ(fake_.PadReads(pad), reads);
+
+  fake_.SetForeground(true);
+  EXPECT_FALSE(controller.ReadState(&state));  // acquires again
+  ASSERT_TRUE(controller.ReadState(&state));
+  EXPECT_EQ(state.leftX, 800);
+}
+
+TEST_F(ControllerDeviceTest, UnplugKeepsTheLastRecordWithoutHangingAndReplugResumes) {
+  int pad = AddPad("Pad", true, 1);
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_EAST, true);
+  HWND window = MakeWindow();
+  ControllerInput controller;
+  ASSERT_TRUE(controller.Create(window, 10));
+  IDirectInputDevice8A* device = controller.device;
+  ControllerState state = Untouched();
+  controller.ReadState(&state);
+  ASSERT_TRUE(controller.ReadState(&state));
+  const ControllerState before = state;
+
+  // A device that stays lost is tried a few times per tick, never endlessly.
+  fake_.SetPadPlugged(pad, false);
+  for (int tick = 0; tick < 5; ++tick) {
+    int attempts = fake_.PadReadAttempts(pad);
+    EXPECT_FALSE(controller.ReadState(&state)) << "tick " << tick;
+    int tries = fake_.PadReadAttempts(pad) - attempts;
+    EXPECT_GT(tries, 0) << "tick " << tick;
+    EXPECT_LE(tries, 8) << "tick " << tick;
+    EXPECT_TRUE(Same(state, before)) << "tick " << tick;
+  }
+
+  fake_.SetPadPlugged(pad, true);
+  fake_.SetPadButton(pad, backend::PAD_BUTTON_EAST, false);
+  EXPECT_FALSE(controller.ReadState(&state));  // acquires again
+  ASSERT_TRUE(controller.ReadState(&state));
+  EXPECT_EQ(state.rightButton, 0);
+  EXPECT_EQ(controller.device, device);
+  EXPECT_EQ(fake_.PadOpens(pad), 1);
+}
+
+TEST_F(ControllerDeviceTest, ReleaseAfterEachFailedCreateFreesWhatExistsAndNothingMore) {
+  enum Failure { NONE, NO_PADS, PAD_WONT_OPEN, FORMAT_REFUSED, LEVEL_REFUSED };
+  struct Case {
+    const char* what;
+    Failure failure;
+    bool created;
+    bool deviceLeft;  // the device stays until Release
+  };
+  const Case cases[] = {
+      {"everything works", NONE, true, true},
+      {"no pads", NO_PADS, false, false},
+      {"the only pad will not open", PAD_WONT_OPEN, false, false},
+      {"data format refused", FORMAT_REFUSED, false, true},
+      {"cooperative level refused", LEVEL_REFUSED, false, true},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    if (c.failure != NO_PADS) AddPad("Pad", true, 1);
+    if (c.failure == PAD_WONT_OPEN) fake_.SetPadOpenFails(0, true);
+    if (c.failure == FORMAT_REFUSED) platform::dinput::RefuseDataFormat(1);
+    HWND window = MakeWindow();
+    if (c.failure == LEVEL_REFUSED) DestroyWindow(window);
+    {
+      ControllerInput controller;
+      EXPECT_EQ(controller.Create(window, 10), c.created) << c.what;
+      EXPECT_EQ(controller.device != nullptr, c.deviceLeft) << c.what;
+      EXPECT_EQ(controller.directInput != nullptr, c.deviceLeft) << c.what;
+      EXPECT_EQ(LiveCount(Live::DEVICE), devices_ + (c.deviceLeft ? 1 : 0)) << c.what;
+      EXPECT_EQ(LiveCount(Live::COM_OBJECT), objects_ + (c.deviceLeft ? 1 : 0)) << c.what;
+      EXPECT_EQ(LiveCount(Live::TIMER), timers_ + (c.created ? 1 : 0)) << c.what;
+      controller.Release();
+      EXPECT_EQ(controller.device, nullptr) << c.what;
+      EXPECT_EQ(controller.directInput, nullptr) << c.what;
+      if (c.failure != NO_PADS) {
+        EXPECT_FALSE(fake_.PadIsOpen(0)) << c.what;
+      }
+      ExpectNothingLeft();
+      controller.Release();  // a second time finds nothing to free
+    }
+    ExpectNothingLeft();
+  }
+}
+
+}  // namespace
