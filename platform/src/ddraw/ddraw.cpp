@@ -227,11 +227,20 @@ class Surface final : public IDirectDrawSurface7 {
     for (int row = 0; row < dh; ++row) {
       int sy = s.top + (same ? row : static_cast<int>(static_cast<int64_t>(row) * sh / dh));
       uint8_t* drow = memory_.data() + static_cast<ptrdiff_t>(d.top + row) * pitch_;
-      if (bpp_ == 32 && same && !useKey) {
-        std::memcpy(reinterpret_cast<uint32_t*>(drow) + d.left,
-                    reinterpret_cast<const uint32_t*>(src.memory_.data() + static_cast<ptrdiff_t>(sy) * src.pitch_) +
-                        s.left,
-                    sizeof(uint32_t) * static_cast<size_t>(dw));
+      if (bpp_ == 32 && same) {
+        // The common case, a sprite blit: straight 32-bit rows.
+        uint32_t* out = reinterpret_cast<uint32_t*>(drow) + d.left;
+        const uint32_t* in =
+            reinterpret_cast<const uint32_t*>(src.memory_.data() + static_cast<ptrdiff_t>(sy) * src.pitch_) + s.left;
+        if (!useKey) {
+          std::memcpy(out, in, sizeof(uint32_t) * static_cast<size_t>(dw));
+          continue;
+        }
+        const uint32_t low = src.keyLow_, span = src.keyHigh_ - src.keyLow_;
+        for (int col = 0; col < dw; ++col) {
+          uint32_t v = in[col];
+          out[col] = v - low <= span ? out[col] : v;
+        }
         continue;
       }
       for (int col = 0; col < dw; ++col) {

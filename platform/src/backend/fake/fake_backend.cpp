@@ -84,13 +84,14 @@ bool FakeBackend::SetMode(int width, int height) {
 
 void FakeBackend::Present(const uint32_t* pixels, int width, int height, int pitch) {
   ++framesPresented_;
+  lastPresentMicros_ = nowMicros_;
+  if (!capture_) return;
   lastW_ = width;
   lastH_ = height;
   lastFrame_.resize(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
     std::memcpy(&lastFrame_[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch,
                 sizeof(uint32_t) * width);
-  lastPresentMicros_ = nowMicros_;
 }
 
 void FakeBackend::WaitUntil(uint64_t micros) {

@@ -45,7 +45,9 @@ class FakeBackend : public Backend {
   bool CursorVisible() const { return cursorVisible_; }
   int ModeWidth() const { return modeW_; }
   int ModeHeight() const { return modeH_; }
-  // Every Present is counted; the latest is kept as a tightly packed copy.
+  // Every Present is counted; the latest is kept as a tightly packed copy
+  // unless capturing is turned off (benchmarks measure the game, not the copy).
+  void SetCapture(bool on) { capture_ = on; }
   uint64_t FramesPresented() const { return framesPresented_; }
   const std::vector<uint32_t>& LastFrame() const { return lastFrame_; }
   int LastFrameWidth() const { return lastW_; }
@@ -97,6 +99,7 @@ class FakeBackend : public Backend {
   uint64_t nowMicros_ = 1000000;  // not zero, so that tests see real clock arithmetic
   std::deque<Event> events_;
   uint64_t framesPresented_ = 0;
+  bool capture_ = true;
   std::vector<uint32_t> lastFrame_;
   int lastW_ = 0, lastH_ = 0;
   uint64_t lastPresentMicros_ = 0;

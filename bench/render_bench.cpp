@@ -1,0 +1,44 @@
+// render_bench.cpp - one whole frame (fill, four sprites, overlay text, flip) on the fake back-end.
+#include <benchmark/benchmark.h>
+#include <windows.h>
+
+#include "backend/fake/fake_backend.h"
+#include "display.h"
+#include "game.h"
+#include "layer.h"
+#include "render.h"
+
+namespace {
+
+LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+void BM_RenderFrame(benchmark::State& state) {
+  backend::FakeBackend fake;
+  fake.SetCapture(false);
+  platform::UseBackend(&fake);
+  platform::ResetUserState();
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = "Bench";
+  RegisterClassExA(&wc);
+  mainWindow = CreateWindowExA(0, "Bench", "Korvane", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+  FillSlotTables();
+  if (!InitDisplay()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  game.leftTargetSlot = 1;
+  game.rightTargetSlot = 2;
+  game.leftStriking = true;
+  game.leftMalletSlot = 1;
+  game.score = 1234;
+  for (int i = 0; i < 10; ++i) RenderFrame();  // warm the glyph caches
+  for (auto _ : state) RenderFrame();
+  ReleaseDisplay();
+  platform::ResetUserState();
+  platform::UseBackend(nullptr);
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

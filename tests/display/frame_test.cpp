@@ -1,0 +1,273 @@
+// frame_test.cpp - whole frames drawn by RenderFrame, checked at the positions the game defines.
+#include <malloc.h>
+
+#include <string>
+
+#include "controller.h"
+#include "render.h"
+#include "support/display_fixture.h"
+
+namespace {
+
+class FrameTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    FillSlotTables();
+    game = GameState{};
+    controllerState = ControllerState{};
+    frameRate = FrameRateMeter{};
+    ASSERT_TRUE(InitDisplay());
+  }
+
+  const std::vector<uint32_t>& Frame() {
+    RenderFrame();
+    return fake.LastFrame();
+  }
+  uint32_t At(int x, int y) const { return fake.LastFramePixel(x, y); }
+
+  // Share of the sprite's drawn (non-white) pixels that the frame shows at (x, y).
+  double SpriteShown(int id, int x, int y) {
+    image::Bitmap b = Sprite(id);
+    int drawn = 0, shown = 0;
+    for (int r = 0; r < b.height; ++r)
+      for (int c = 0; c < b.width; ++c) {
+        uint32_t p = b.pixels[r * b.width + c];
+        if (p == 0xFFFFFF) continue;
+        ++drawn;
+        shown += At(x + c, y + r) == p;
+      }
+    return drawn ? static_cast<double>(shown) / drawn : 0.0;
+  }
+  // Of the pixels where the hit picture differs from the normal one, how many
+  // the frame shows as the hit picture, and how many as the normal one.
+  std::pair<int, int> HitVersusNormal(int x, int y) {
+    image::Bitmap hit = Sprite(124), normal = Sprite(123);
+    int asHit = 0, asNormal = 0;
+    for (size_t i = 0; i < hit.pixels.size(); ++i) {
+      if (hit.pixels[i] == normal.pixels[i]) continue;
+      uint32_t f = At(x + static_cast<int>(i) % hit.width, y + static_cast<int>(i) / hit.width);
+      asHit += f == hit.pixels[i];
+      asNormal += f == normal.pixels[i];
+    }
+    return {asHit, asNormal};
+  }
+  bool AllWhite(int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (At(x, y) != 0xFFFFFF) return false;
+    return true;
+  }
+  // The frame's rows y .. y+14, columns 0 .. width-1, equal that text written
+  // alone on white at (5, y).
+  ::testing::AssertionResult RowReads(int y, const std::string& text, int width = 640) {
+    IDirectDrawSurface7* s = MakeSurface(640, 15);
+    DDBLTFX fx;
+    std::memset(&fx, 0, sizeof(fx));
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = 0xFFFFFF;
+    s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+    HDC dc;
+    s->GetDC(&dc);
+    HFONT f = CreateFontA(12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+    HGDIOBJ old = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 5, 0, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(dc, old);
+    s->ReleaseDC(dc);
+    DeleteObject(f);
+    int differ = 0, ink = 0;
+    for (int r = 0; r < 15; ++r)
+      for (int x = 0; x < width; ++x) {
+        uint32_t want = Pixel(s, x, r);
+        ink += want != 0xFFFFFF;
+        differ += want != At(x, y + r);
+      }
+    s->Release();
+    if (ink == 0) return ::testing::AssertionFailure() << "no ink for '" << text << "'";
+    if (differ) return ::testing::AssertionFailure() << differ << " pixels differ from '" << text << "' at y=" << y;
+    return ::testing::AssertionSuccess();
+  }
+  // Leftmost and rightmost columns of pure red in the score's rows.
+  std::pair<int, int> RedColumns() {
+    int lo = 640, hi = -1;
+    for (int y = 225; y < 300; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (At(x, y) == 0xFF0000) lo = std::min(lo, x), hi = std::max(hi, x);
+    return {lo, hi};
+  }
+};
+
+TEST_F(FrameTest, FirstFrameShowsMalletsAtTheTopTheOverlayAndARedZeroButNoTargets) {
+  Frame();
+  EXPECT_EQ(fake.FramesPresented(), 1u);
+  EXPECT_GE(SpriteShown(113, 209 - 50, 70), 0.99);
+  EXPECT_GE(SpriteShown(115, 370 + 50, 70), 0.99);
+  EXPECT_TRUE(AllWhite(230, 70, 270, 170));  // left target slot 0, beside the mallet
+  EXPECT_TRUE(AllWhite(370, 70, 420, 170));  // right target slot 0
+  EXPECT_TRUE(AllWhite(0, 440, 640, 480));
+  // The raised left mallet starts at x = 159; the rows are read up to it.
+  EXPECT_TRUE(RowReads(5, "Rate:   0.00 fps", 159));
+  EXPECT_TRUE(RowReads(20, "Left   X:      0, Y:      0", 159));
+  EXPECT_TRUE(RowReads(50, "Left State   X: Left, Y: Up", 159));
+  EXPECT_TRUE(RowReads(65, "Right State  X: Left, Y: Up", 159));
+  EXPECT_TRUE(RowReads(80, "Left Button Down    = No", 159));
+  EXPECT_TRUE(RowReads(125, "Start Button Down   = No", 159));
+  EXPECT_TRUE(RowReads(140, "0", 159));
+  auto [lo, hi] = RedColumns();
+  EXPECT_GE(lo, 310);
+  EXPECT_LE(lo, 316);
+  EXPECT_LT(hi, 350);
+}
+
+TEST_F(FrameTest, MalletsStandAtTheirSlotsRaisedOrStriking) {
+  struct {
+    bool left, striking;
+    int slot, id, dx, dy;
+  } cases[] = {
+      {true, false, 0, 113, -50, 0},  {true, false, 1, 113, -50, 0},  {true, false, 2, 113, -50, 0},
+      {true, true, 0, 112, -15, -50}, {true, true, 1, 112, -15, -50}, {true, true, 2, 112, -15, -50},
+      {false, false, 0, 115, 50, 0},  {false, false, 1, 115, 50, 0},  {false, false, 2, 115, 50, 0},
+      {false, true, 0, 114, 15, -50}, {false, true, 1, 114, 15, -50}, {false, true, 2, 114, 15, -50},
+  };
+  for (auto& c : cases) {
+    game = GameState{};
+    (c.left ? game.leftMalletSlot : game.rightMalletSlot) = c.slot;
+    (c.left ? game.leftStriking : game.rightStriking) = c.striking;
+    Frame();
+    const POINT& p = (c.left ? leftSlots : rightSlots).slot[c.slot];
+    EXPECT_GE(SpriteShown(c.id, p.x + c.dx, p.y + c.dy), 0.97) << c.id << " slot " << c.slot;
+  }
+}
+
+TEST_F(FrameTest, TargetIsHitOnlyWhileStrikingAtItsSlot) {
+  // Right side: the striking mallet leaves the target's left outline in view.
+  game.rightTargetSlot = 1;
+  game.rightMalletSlot = 1;
+  Frame();
+  auto [hit, normal] = HitVersusNormal(400, 190);
+  EXPECT_GT(normal, 0);
+  EXPECT_EQ(hit, 0);
+  game.rightStriking = true;
+  Frame();
+  std::tie(hit, normal) = HitVersusNormal(400, 190);
+  EXPECT_GT(hit, 0);
+  EXPECT_EQ(normal, 0);
+  game.rightTargetSlot = 2;  // the target jumps away while the strike is still shown
+  Frame();
+  std::tie(hit, normal) = HitVersusNormal(370, 310);
+  EXPECT_GT(normal, 0);
+  EXPECT_EQ(hit, 0);
+  // A key move onto the target's new slot shows a hit although nothing scored.
+  game.rightMalletSlot = 2;
+  Frame();
+  std::tie(hit, normal) = HitVersusNormal(370, 310);
+  EXPECT_GT(hit, 0);
+  EXPECT_EQ(normal, 0);
+  EXPECT_GE(SpriteShown(123, 370, 310), 0.0);
+  // The left side draws the same two pictures at its own slot table.
+  game = GameState{};
+  game.leftTargetSlot = 2;
+  game.leftMalletSlot = 0;
+  Frame();
+  EXPECT_GE(SpriteShown(123, 209, 310), 0.99);
+}
+
+TEST_F(FrameTest, OverlayShowsUnknownCodesNegativeValuesButtonsAndTheLastKey) {
+  game.leftMalletSlot = game.rightMalletSlot = 2;  // keep the overlay rows clear of sprites
+  ControllerState& c = controllerState;
+  c.leftX = 400;
+  c.leftY = -300;
+  c.rightX = 900;
+  c.rightY = 1000;
+  c.leftSide = SIDE_CENTER;
+  c.leftZone = ZONE_DEAD;
+  c.rightSide = SIDE_OUT;
+  c.rightZone = ZONE_OUT;
+  c.leftButton = 1;
+  c.selectButton = 1;
+  game.lastKeyCode = 65;
+  Frame();
+  EXPECT_TRUE(RowReads(20, "Left   X:    400, Y:   -300"));
+  EXPECT_TRUE(RowReads(35, "Right  X:    900, Y:   1000"));
+  EXPECT_TRUE(RowReads(50, "Left State   X: Unknow, Y: Unknow"));
+  EXPECT_TRUE(RowReads(65, "Right State  X: Unknow, Y: Unknow"));
+  EXPECT_TRUE(RowReads(80, "Left Button Down    = Yes"));
+  EXPECT_TRUE(RowReads(95, "Right Button Down   = No"));
+  EXPECT_TRUE(RowReads(110, "Select Button Down  = Yes"));
+  EXPECT_TRUE(RowReads(140, "65"));
+  c.leftSide = SIDE_RIGHT;
+  c.leftZone = ZONE_BOTTOM;
+  c.rightSide = SIDE_LEFT;
+  c.rightZone = ZONE_CENTER;
+  Frame();
+  EXPECT_TRUE(RowReads(50, "Left State   X: Right, Y: Bottom"));
+  EXPECT_TRUE(RowReads(65, "Right State  X: Left, Y: Center"));
+}
+
+TEST_F(FrameTest, ScoreAlwaysStartsAtX310AndGrowsToTheRight) {
+  int rightEdge[2] = {};
+  int i = 0;
+  for (int score : {0, 7, 42, 12345}) {
+    game.score = score;
+    Frame();
+    auto [lo, hi] = RedColumns();
+    EXPECT_GE(lo, 310) << score;
+    EXPECT_LE(lo, 318) << score;
+    if (score == 0 || score == 12345) rightEdge[i++] = hi;
+  }
+  EXPECT_GT(rightEdge[1], rightEdge[0] + 80);  // four more digits, not centred
+}
+
+TEST_F(FrameTest, RateIsMeasuredOverAtLeast100ms) {
+  // Each flip waits for the next 60 Hz refresh on the fake clock.
+  for (int i = 0; i < 6; ++i) Frame();
+  EXPECT_EQ(frameRate.rate, 0.0);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_GT(frameRate.rate, 55.0);
+  EXPECT_LT(frameRate.rate, 65.0);
+  game.leftMalletSlot = game.rightMalletSlot = 2;
+  Frame();
+  char row[64];
+  std::snprintf(row, sizeof(row), "Rate: %6.2f fps", frameRate.rate);
+  EXPECT_TRUE(RowReads(5, row));
+}
+
+TEST_F(FrameTest, WithoutADeviceContextTheSpritesStillShowAndTheFrameIsCounted) {
+  game.leftMalletSlot = game.rightMalletSlot = 2;
+  game.score = 5;
+  Frame();
+  uint64_t presented = fake.FramesPresented();
+  DWORD counted = frameRate.frameCount;
+  platform::InjectFault(platform::Fault::SURFACE_GET_DC, 1);
+  Frame();
+  EXPECT_EQ(fake.FramesPresented(), presented + 1);
+  EXPECT_EQ(frameRate.frameCount, counted + 1);
+  EXPECT_TRUE(AllWhite(0, 0, 640, 160));  // no overlay
+  EXPECT_EQ(RedColumns().second, -1);     // no score
+  EXPECT_GE(SpriteShown(113, 159, 310), 0.99);
+  EXPECT_EQ(platform::LiveCount(platform::Live::FONT), 0);
+}
+
+TEST_F(FrameTest, ALongRunLeaksNothing) {
+  game.leftTargetSlot = 1;
+  game.rightTargetSlot = 2;
+  for (int i = 0; i < 100; ++i) Frame();
+  int surfaces = platform::LiveCount(platform::Live::SURFACE);
+  size_t heap = mallinfo2().uordblks;
+  fake.SetCapture(false);  // a copy of every frame would only slow the run down
+  for (int i = 0; i < 100000; ++i) {
+    game.score = i;
+    game.leftStriking = (i & 64) != 0;
+    RenderFrame();
+  }
+  EXPECT_EQ(platform::LiveCount(platform::Live::SURFACE), surfaces);
+  EXPECT_EQ(platform::LiveCount(platform::Live::DC), 0);
+  EXPECT_EQ(platform::LiveCount(platform::Live::GDI_OBJECT), 0);
+  EXPECT_EQ(platform::LiveCount(platform::Live::FONT), 0);
+  // The heap may wobble by a few blocks but must not grow with the frames.
+  EXPECT_LT(mallinfo2().uordblks, heap + 64 * 1024);
+  EXPECT_EQ(fake.FramesPresented(), 100100u);
+}
+
+}  // namespace
