@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace backend {
@@ -109,6 +110,57 @@ TEST(PictureScaler, PlacementOutsideTheWindowOnlyClears) {
   PictureScaler scaler;
   scaler.Scale(src.data(), 4, 4, 4, dst.data(), winW, winH, winW, at, false);
   for (uint32_t v : dst) EXPECT_EQ(v, 0u);
+}
+
+TEST(ChangedRows, SpanFromTheFirstToTheLastChangedRow) {
+  const int w = 4, h = 10, pitch = 6;
+  std::vector<uint32_t> pic = Picture(w, h, pitch);
+  ChangedRows changed;
+  auto update = [&] { return changed.Update(pic.data(), w, h, pitch); };
+  auto at = [&](int x, int y) -> uint32_t& { return pic[static_cast<size_t>(y) * pitch + x]; };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int first, last;
+  } steps[] = {
+      {"first picture", [] {}, 0, h},
+      {"same again", [] {}, 0, 0},
+      {"padding only", [&] { at(5, 4) ^= 1; }, 0, 0},
+      {"rows 3 and 7", [&] { at(0, 3) ^= 1; at(3, 7) ^= 1; }, 3, 8},
+      {"top row", [&] { at(2, 0) ^= 1; }, 0, 1},
+      {"bottom row", [&] { at(1, h - 1) ^= 1; }, h - 1, h},
+      {"forgotten", [&] { changed.Forget(); }, 0, h},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    RowSpan span = update();
+    EXPECT_EQ(span.first, step.first) << step.what;
+    EXPECT_EQ(span.last, step.last) << step.what;
+  }
+  RowSpan resized = changed.Update(pic.data(), w - 1, h, pitch);
+  EXPECT_EQ(resized.first, 0);
+  EXPECT_EQ(resized.last, h);
+}
+
+TEST(PictureScaler, ScaleRowsDrawsOnlyThoseRows) {
+  const int w = 2, h = 4, winW = 4, winH = 8;
+  std::vector<uint32_t> src = Picture(w, h, w);
+  Placement at = PlacePicture(w, h, winW, winH);  // factor 2, whole window
+  ASSERT_EQ(at.factor, 2);
+  std::vector<uint32_t> dst(static_cast<size_t>(winW) * winH, STALE);
+  PictureScaler scaler;
+  RowSpan covered;
+  scaler.ScaleRows(src.data(), w, h, w, dst.data(), winW, winH, winW, at, false, RowSpan{1, 3},
+                   &covered);
+  EXPECT_EQ(covered.first, 2);
+  EXPECT_EQ(covered.last, 6);
+  for (int y = 0; y < winH; ++y) {
+    bool drawn = y >= 2 && y < 6;
+    EXPECT_EQ(dst[static_cast<size_t>(y) * winW + 3], drawn ? src[static_cast<size_t>(y / 2) * w + 1] : STALE) << y;
+  }
+  scaler.ScaleRows(src.data(), w, h, w, dst.data(), winW, winH, winW, at, false, RowSpan{2, 2},
+                   &covered);
+  EXPECT_TRUE(covered.Empty());
 }
 
 }  // namespace

@@ -156,6 +156,19 @@ TEST_F(SdlBackendTest, PresentPutsThePictureCentredWithBlackBorders) {
     EXPECT_EQ(SurfacePixel(s, at.x, at.y - 1), 0u);
     EXPECT_EQ(SurfacePixel(s, right, bottom + 1), 0u);
   }
+
+  // Only changed rows are redrawn: a change in the first and in the last row
+  // both reach the window, and so does the same picture after a change back.
+  picture[1] = 0x00123456u;
+  picture[static_cast<size_t>(479) * 700 + 638] = 0x00654321u;
+  sdl_.Present(picture.data(), 640, 480, 700);
+  EXPECT_EQ(SurfacePixel(s, at.x + k, at.y), 0x00123456u);
+  EXPECT_EQ(SurfacePixel(s, right - k, bottom), 0x00654321u);
+  EXPECT_EQ(SurfacePixel(s, right, bottom), 0x00FFFFFFu);
+  picture[1] = 0x00808080u;
+  sdl_.Present(picture.data(), 640, 480, 700);
+  EXPECT_EQ(SurfacePixel(s, at.x + k, at.y), 0x00808080u);
+  EXPECT_EQ(SurfacePixel(s, right - k, bottom), 0x00654321u);
 }
 
 TEST_F(SdlBackendTest, FramesAfterTheFirstAllocateNothing) {

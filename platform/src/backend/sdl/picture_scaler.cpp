@@ -34,6 +34,20 @@ Placement PlacePicture(int pictureWidth, int pictureHeight, int windowWidth, int
   return p;
 }
 
+namespace {
+
+// The common factors with the repeat count known to the compiler, which then
+// writes each source pixel's copies as one vector store.
+template <int K>
+void ExpandRow(const uint32_t* src, int srcWidth, uint32_t* dst) {
+  for (int sx = 0; sx < srcWidth; ++sx, dst += K) {
+    const uint32_t v = src[sx];
+    for (int j = 0; j < K; ++j) dst[j] = v;
+  }
+}
+
+}  // namespace
+
 void PictureScaler::PrepareColumns(int srcWidth, int width) {
   if (columnsFor_ == srcWidth && columnsWidth_ == width) return;
   columns_.resize(static_cast<size_t>(width));
@@ -45,9 +59,40 @@ void PictureScaler::PrepareColumns(int srcWidth, int width) {
   columnsWidth_ = width;
 }
 
+RowSpan ChangedRows::Update(const uint32_t* src, int width, int height, int pitch) {
+  const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(width);
+  auto srcRow = [&](int y) { return src + static_cast<std::ptrdiff_t>(y) * pitch; };
+  auto lastRow = [&](int y) { return last_.data() + static_cast<size_t>(y) * width; };
+  RowSpan span{0, height};
+  if (width != width_ || height != height_) {
+    last_.resize(static_cast<size_t>(width) * height);
+    width_ = width;
+    height_ = height;
+  } else {
+    // From both ends inwards: the rows between the first and the last
+    // change are taken whole, without comparing them.
+    while (span.first < height && std::memcmp(srcRow(span.first), lastRow(span.first), rowBytes) == 0)
+      ++span.first;
+    if (span.first == height) return RowSpan{0, 0};
+    while (std::memcmp(srcRow(span.last - 1), lastRow(span.last - 1), rowBytes) == 0) --span.last;
+  }
+  for (int y = span.first; y < span.last; ++y) std::memcpy(lastRow(y), srcRow(y), rowBytes);
+  return span;
+}
+
 void PictureScaler::Scale(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch,
                           uint32_t* dst, int dstWidth, int dstHeight, int dstPitch,
                           const Placement& at, bool clearBorders) {
+  RowSpan covered;
+  ScaleRows(src, srcWidth, srcHeight, srcPitch, dst, dstWidth, dstHeight, dstPitch, at,
+            clearBorders, RowSpan{0, srcHeight}, &covered);
+}
+
+void PictureScaler::ScaleRows(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch,
+                              uint32_t* dst, int dstWidth, int dstHeight, int dstPitch,
+                              const Placement& at, bool clearBorders, RowSpan rows,
+                              RowSpan* covered) {
+  *covered = RowSpan{};
   if (!dst || dstWidth <= 0 || dstHeight <= 0) return;
   auto row = [&](int y) { return dst + static_cast<std::ptrdiff_t>(y) * dstPitch; };
   bool fits = src && srcWidth > 0 && srcHeight > 0 && at.width > 0 && at.height > 0 &&
@@ -55,8 +100,11 @@ void PictureScaler::Scale(const uint32_t* src, int srcWidth, int srcHeight, int 
               at.y + at.height <= dstHeight;
   if (!fits) {
     for (int y = 0; y < dstHeight; ++y) std::fill_n(row(y), dstWidth, 0u);
+    *covered = RowSpan{0, dstHeight};
     return;
   }
+  rows.first = std::max(rows.first, 0);
+  rows.last = std::min(rows.last, srcHeight);
   if (clearBorders) {
     for (int y = 0; y < at.y; ++y) std::fill_n(row(y), dstWidth, 0u);
     for (int y = at.y + at.height; y < dstHeight; ++y) std::fill_n(row(y), dstWidth, 0u);
@@ -69,15 +117,23 @@ void PictureScaler::Scale(const uint32_t* src, int srcWidth, int srcHeight, int 
   const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(at.width);
   int k = at.factor;
   if (k >= 1 && at.width == srcWidth * k && at.height == srcHeight * k) {
-    for (int sy = 0; sy < srcHeight; ++sy) {
+    if (!rows.Empty()) *covered = RowSpan{at.y + rows.first * k, at.y + rows.last * k};
+    for (int sy = rows.first; sy < rows.last; ++sy) {
       const uint32_t* s = src + static_cast<std::ptrdiff_t>(sy) * srcPitch;
       uint32_t* first = row(at.y + sy * k) + at.x;
       if (k == 1) {
         std::memcpy(first, s, rowBytes);
         continue;
       }
-      uint32_t* d = first;
-      for (int sx = 0; sx < srcWidth; ++sx, d += k) std::fill_n(d, k, s[sx]);
+      switch (k) {
+        case 2: ExpandRow<2>(s, srcWidth, first); break;
+        case 3: ExpandRow<3>(s, srcWidth, first); break;
+        case 4: ExpandRow<4>(s, srcWidth, first); break;
+        default: {
+          uint32_t* d = first;
+          for (int sx = 0; sx < srcWidth; ++sx, d += k) std::fill_n(d, k, s[sx]);
+        }
+      }
       for (int j = 1; j < k; ++j) std::memcpy(row(at.y + sy * k + j) + at.x, first, rowBytes);
     }
     return;
@@ -87,6 +143,10 @@ void PictureScaler::Scale(const uint32_t* src, int srcWidth, int srcHeight, int 
   int lastSy = -1;
   for (int y = 0; y < at.height; ++y) {
     int sy = static_cast<int>((int64_t{2} * y + 1) * srcHeight / (int64_t{2} * at.height));
+    if (sy < rows.first) continue;
+    if (sy >= rows.last) break;
+    if (covered->Empty()) covered->first = at.y + y;
+    covered->last = at.y + y + 1;
     uint32_t* d = row(at.y + y) + at.x;
     if (sy == lastSy) {
       std::memcpy(d, d - dstPitch, rowBytes);

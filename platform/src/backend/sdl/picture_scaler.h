@@ -18,6 +18,29 @@ struct Placement {
 // centred, with factor 0. Sizes that are not positive give an empty placement.
 Placement PlacePicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
 
+// Rows first..last-1 of a picture; empty when first == last.
+struct RowSpan {
+  int first = 0, last = 0;
+  bool Empty() const { return first >= last; }
+};
+
+// Remembers the last picture shown, to find the rows a new one changes: a
+// game redraws every frame, but most frames look like the one before, and a
+// row that did not change need not be scaled or sent to the display again.
+class ChangedRows {
+ public:
+  // The smallest span that holds every row of src (pitch in pixels) that
+  // differs from the picture seen last; all rows for a first picture or a
+  // new size. Keeps src as the picture seen last.
+  RowSpan Update(const uint32_t* src, int width, int height, int pitch);
+  // Forgets the last picture, so that the next Update reports all rows.
+  void Forget() { width_ = height_ = 0; }
+
+ private:
+  std::vector<uint32_t> last_;
+  int width_ = 0, height_ = 0;
+};
+
 // Copies 0x00RRGGBB pictures into a 32-bit window buffer by nearest
 // neighbour. Keeps its lookup tables between calls, so a run of frames of the
 // same sizes allocates nothing after the first.
@@ -28,6 +51,11 @@ class PictureScaler {
   // without, those pixels are left as they are.
   void Scale(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
              int dstWidth, int dstHeight, int dstPitch, const Placement& at, bool clearBorders);
+  // The same for the source rows in `rows` only; the window rows they cover
+  // come back in *covered (empty when nothing was drawn).
+  void ScaleRows(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
+                 int dstWidth, int dstHeight, int dstPitch, const Placement& at, bool clearBorders,
+                 RowSpan rows, RowSpan* covered);
 
  private:
   void PrepareColumns(int srcWidth, int width);

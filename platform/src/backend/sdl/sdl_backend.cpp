@@ -78,6 +78,7 @@ struct SdlBackend::Impl {
   SDL_Surface* surface = nullptr;  // the window surface the placement was made for
   int surfaceWidth = 0, surfaceHeight = 0, pictureWidth = 0, pictureHeight = 0;
   Placement placement;
+  ChangedRows changed;       // only rows that changed are scaled and sent
   bool bordersDirty = true;  // the borders need painting black again
   bool fullUpdate = true;    // the whole window must go to the screen, not just the picture
   SDL_Surface* staging = nullptr;  // for a window whose pixels are not 0x00RRGGBB
@@ -309,10 +310,14 @@ void SdlBackend::Impl::PresentSurface(const uint32_t* pixels, int width, int hei
     placement = PlacePicture(width, height, s->w, s->h);
     bordersDirty = fullUpdate = true;
   }
+  RowSpan rows = changed.Update(pixels, width, height, pitch);
+  if (bordersDirty) rows = RowSpan{0, height};
+  if (rows.Empty() && !fullUpdate) return;  // the screen shows this picture already
+  RowSpan covered;
   if (IsXrgb(s->format)) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    scaler.Scale(pixels, width, height, pitch, static_cast<uint32_t*>(s->pixels), s->w, s->h,
-                 s->pitch / 4, placement, bordersDirty);
+    scaler.ScaleRows(pixels, width, height, pitch, static_cast<uint32_t*>(s->pixels), s->w, s->h,
+                     s->pitch / 4, placement, bordersDirty, rows, &covered);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   } else {
     // Rare: a window in another pixel format. Scale into our own buffer and
@@ -322,17 +327,19 @@ void SdlBackend::Impl::PresentSurface(const uint32_t* pixels, int width, int hei
       staging = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_RGB888);
       if (!staging) return;
       bordersDirty = true;
+      rows = RowSpan{0, height};
     }
-    scaler.Scale(pixels, width, height, pitch, static_cast<uint32_t*>(staging->pixels), staging->w,
-                 staging->h, staging->pitch / 4, placement, bordersDirty);
+    scaler.ScaleRows(pixels, width, height, pitch, static_cast<uint32_t*>(staging->pixels),
+                     staging->w, staging->h, staging->pitch / 4, placement, bordersDirty, rows,
+                     &covered);
     SDL_BlitSurface(staging, nullptr, s, nullptr);
   }
   bordersDirty = false;
   if (fullUpdate) {
     SDL_UpdateWindowSurface(window);
     fullUpdate = false;
-  } else {
-    SDL_Rect r{placement.x, placement.y, placement.width, placement.height};
+  } else if (!covered.Empty()) {
+    SDL_Rect r{placement.x, covered.first, placement.width, covered.last - covered.first};
     SDL_UpdateWindowSurfaceRects(window, &r, 1);
   }
 }
