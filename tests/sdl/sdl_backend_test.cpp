@@ -98,20 +98,52 @@ TEST_F(SdlBackendTest, ShowingBringsTheWindowToTheFront) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
+// Saves an environment variable and puts it back at the end of the scope.
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name) {
+    const char* v = std::getenv(name);
+    had_ = v != nullptr;
+    if (v) value_ = v;
+  }
+  ~EnvGuard() {
+    if (had_)
+      setenv(name_, value_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string value_;
+};
+
 TEST_F(SdlBackendTest, OpenFailsWithAReasonWhenThereIsNoDisplay) {
-  const char* display = std::getenv("DISPLAY");
-  std::string saved = display ? display : "";
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  unsetenv("DISPLAY");
-  std::string why;
-  bool opened = sdl_.Open(&why);
-  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
-  EXPECT_FALSE(opened);
+  EnvGuard driver("SDL_VIDEODRIVER"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+  const struct {
+    const char* driver;   // SDL_VIDEODRIVER, or null for SDL's own choice
+    const char* display;  // DISPLAY, or null
+  } cases[] = {
+      {nullptr, nullptr},     // nothing to show on: not SDL's invisible offscreen driver
+      {"x11", nullptr},       // asked for X11 without a server
+      {"x11", ":8731"},       // a server that is not there
+      {nullptr, ":8731"},
+  };
   const std::string prefix = "cannot open the display: ";
-  EXPECT_EQ(why.compare(0, prefix.size(), prefix), 0) << why;
-  EXPECT_GT(why.size(), prefix.size());
-  EXPECT_EQ(why.find('\n'), std::string::npos);
-  EXPECT_FALSE(sdl_.CreateWindow("Korvane"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.driver ? c.driver : "-") << " " << (c.display ? c.display : "-"));
+    c.driver ? setenv("SDL_VIDEODRIVER", c.driver, 1) : unsetenv("SDL_VIDEODRIVER");
+    c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    SdlBackend sdl;
+    std::string why;
+    EXPECT_FALSE(sdl.Open(&why));
+    EXPECT_EQ(why.compare(0, prefix.size(), prefix), 0) << why;
+    EXPECT_GT(why.size(), prefix.size());
+    EXPECT_EQ(why.find('\n'), std::string::npos);
+    EXPECT_FALSE(sdl.CreateWindow("Korvane"));
+  }
 }
 
 // A 640x480 picture with a distinct colour in each corner.

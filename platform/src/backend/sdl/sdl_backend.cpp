@@ -417,8 +417,26 @@ bool SdlBackend::Open(std::string* why) {
   // SDL's own default would put an OpenGL texture behind the window surface;
   // the X11 shared-memory image is far cheaper for a CPU-drawn picture.
   if (m.rendererName.empty()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Left to itself SDL falls back to its invisible offscreen driver when
+  // there is no display, and the game would run unseen. Offer only the
+  // desktops the environment names; SDL_VIDEODRIVER still chooses any driver.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    std::string drivers;
+    if (x11 && *x11) drivers = "x11";
+    if (wayland && *wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) {
+      if (why) *why = "cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (why) *why = std::string("cannot open the display: ") + SDL_GetError();
+    if (why) {
+      *why = std::string("cannot open the display: ") + SDL_GetError();
+      if (x11 && *x11) *why += std::string(" (DISPLAY=") + x11 + ")";
+    }
     return false;
   }
   m.videoUp = true;
