@@ -341,6 +341,8 @@ SDL_VirtualJoystickDesc StickDesc(const char* name) {
   d.naxes = 3;
   d.nbuttons = 5;
   d.nhats = 1;
+  d.vendor_id = 0x1111;  // SDL matches a mapping against a GUID made from these
+  d.product_id = 0x2222;
   d.name = name;
   return d;
 }
@@ -489,6 +491,38 @@ TEST_F(SdlPadTest, AReplugIsFoundByPadReadEvenWithoutEvents) {
   pad.Button(SDL_CONTROLLER_BUTTON_A, true);
   ASSERT_TRUE(sdl_.PadRead(id, &s));
   EXPECT_EQ(s.buttons[PAD_BUTTON_SOUTH], 1);
+}
+
+TEST_F(SdlBackendTest, SdlGameControllerConfigStillMapsUnknownPads) {
+  EnvGuard config("SDL_GAMECONTROLLERCONFIG");
+  char guid[33] = {};
+  {
+    SdlBackend first;
+    ASSERT_TRUE(first.Open(nullptr));
+    VirtualPad stick(StickDesc("Test Stick"));
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(0), guid, sizeof guid);
+    PadInfo info;
+    ASSERT_TRUE(first.PadDescribe(0, &info));
+    ASSERT_FALSE(info.isGamepad);
+  }
+  std::string mapping = std::string(guid) + ",Mapped Stick,a:b3,b:b4,leftx:a2,lefty:a0,";
+  setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1);
+  SdlBackend sdl;
+  ASSERT_TRUE(sdl.Open(nullptr));
+  VirtualPad stick(StickDesc("Test Stick"));
+  PadInfo info;
+  ASSERT_TRUE(sdl.PadDescribe(0, &info));
+  EXPECT_TRUE(info.isGamepad);
+  int id = sdl.PadOpen(0);
+  ASSERT_GE(id, 0);
+  stick.Axis(0, 4321);
+  stick.Button(4, true);
+  PadSample s;
+  ASSERT_TRUE(sdl.PadRead(id, &s));
+  EXPECT_TRUE(s.isGamepad);
+  EXPECT_EQ(s.axes[PAD_AXIS_LEFT_Y], 4321);
+  EXPECT_EQ(s.buttons[PAD_BUTTON_EAST], 1);
+  EXPECT_EQ(s.buttons[PAD_BUTTON_SOUTH], 0);
 }
 
 }  // namespace
