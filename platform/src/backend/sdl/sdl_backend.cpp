@@ -48,6 +48,12 @@ uint8_t HatBits(Uint8 hat) {
   return bits;
 }
 
+uint64_t MonotonicMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+}
+
 bool IsXrgb(const SDL_PixelFormat* f) {
   return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
          f->Bmask == 0x000000FFu;
@@ -111,6 +117,7 @@ struct SdlBackend::Impl {
   void PresentSurface(const uint32_t* pixels, int width, int height, int pitch);
   void PresentRenderer(const uint32_t* pixels, int width, int height, int pitch);
   void MeasureVsync(const SDL_Rect& at);
+  int DisplayHz();
 };
 
 void SdlBackend::Impl::SetHints() {
@@ -297,6 +304,15 @@ void SdlBackend::Impl::DropRenderer() {
   vsyncMeasured = presentWaits = false;
 }
 
+int SdlBackend::Impl::DisplayHz() {
+  if (!videoUp) return 60;
+  SDL_DisplayMode mode{};
+  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0 || mode.refresh_rate <= 0)
+    return 60;
+  return mode.refresh_rate;
+}
+
 void SdlBackend::Impl::PresentSurface(const uint32_t* pixels, int width, int height, int pitch) {
   SDL_Surface* s = SDL_GetWindowSurface(window);
   if (!s) return;
@@ -315,7 +331,10 @@ void SdlBackend::Impl::PresentSurface(const uint32_t* pixels, int width, int hei
   if (rows.Empty() && !fullUpdate) return;  // the screen shows this picture already
   RowSpan covered;
   if (IsXrgb(s->format)) {
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+      changed.Forget();  // these rows were not drawn: draw them next time
+      return;
+    }
     scaler.ScaleRows(pixels, width, height, pitch, static_cast<uint32_t*>(s->pixels), s->w, s->h,
                      s->pitch / 4, placement, bordersDirty, rows, &covered);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
@@ -325,7 +344,10 @@ void SdlBackend::Impl::PresentSurface(const uint32_t* pixels, int width, int hei
     if (!staging || staging->w != s->w || staging->h != s->h) {
       if (staging) SDL_FreeSurface(staging);
       staging = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_RGB888);
-      if (!staging) return;
+      if (!staging) {
+        changed.Forget();
+        return;
+      }
       bordersDirty = true;
       rows = RowSpan{0, height};
     }
@@ -353,19 +375,14 @@ void SdlBackend::Impl::MeasureVsync(const SDL_Rect& at) {
     presentWaits = false;
     return;
   }
-  SDL_DisplayMode mode{};
-  int hz = 60;
-  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
-  const uint64_t period = 1000000 / static_cast<uint64_t>(hz);
+  const uint64_t period = 1000000 / static_cast<uint64_t>(DisplayHz());
   uint64_t shortest = ~uint64_t{0};
   uint64_t last = 0;
   for (int i = 0; i < 3; ++i) {
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, &at);
     SDL_RenderPresent(renderer);
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t now = static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+    uint64_t now = MonotonicMicros();
     if (i > 0) shortest = std::min(shortest, now - last);
     last = now;
   }
@@ -403,8 +420,6 @@ SdlBackend::~SdlBackend() {
   for (Pad& p : impl_->pads) impl_->CloseDevice(&p);
   DestroyWindow();
   impl_->RestoreSignals();
-  if (impl_->padsUp) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-  if (impl_->videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (impl_->padsUp || impl_->videoUp) SDL_Quit();
 }
 
@@ -559,23 +574,11 @@ void SdlBackend::Present(const uint32_t* pixels, int width, int height, int pitc
     m.PresentSurface(pixels, width, height, pitch);
 }
 
-int SdlBackend::RefreshHz() {
-  Impl& m = *impl_;
-  if (!m.videoUp) return 60;
-  SDL_DisplayMode mode{};
-  int display = m.window ? SDL_GetWindowDisplayIndex(m.window) : 0;
-  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0 || mode.refresh_rate <= 0)
-    return 60;
-  return mode.refresh_rate;
-}
+int SdlBackend::RefreshHz() { return impl_->DisplayHz(); }
 
 bool SdlBackend::PresentWaitsForRefresh() { return impl_->renderer && impl_->presentWaits; }
 
-uint64_t SdlBackend::NowMicros() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
-}
+uint64_t SdlBackend::NowMicros() { return MonotonicMicros(); }
 
 void SdlBackend::WaitUntil(uint64_t micros) {
   timespec until{};
