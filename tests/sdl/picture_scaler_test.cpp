@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace backend {
@@ -128,6 +129,8 @@ TEST(ChangedRows, SpanFromTheFirstToTheLastChangedRow) {
       {"padding only", [&] { at(5, 4) ^= 1; }, 0, 0},
       {"rows 3 and 7", [&] { at(0, 3) ^= 1; at(3, 7) ^= 1; }, 3, 8},
       {"top row", [&] { at(2, 0) ^= 1; }, 0, 1},
+      {"neighbours swapped", [&] { std::swap(at(0, 5), at(1, 5)); }, 5, 6},
+      {"distant pixels swapped", [&] { std::swap(at(0, 6), at(3, 6)); }, 6, 7},
       {"bottom row", [&] { at(1, h - 1) ^= 1; }, h - 1, h},
       {"forgotten", [&] { changed.Forget(); }, 0, h},
   };

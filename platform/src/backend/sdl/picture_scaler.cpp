@@ -59,24 +59,53 @@ void PictureScaler::PrepareColumns(int srcWidth, int width) {
   columnsWidth_ = width;
 }
 
+namespace {
+
+uint64_t Rotate(uint64_t v, int by) { return (v << by) | (v >> (64 - by)); }
+
+// Four independent lanes of xor-and-multiply, one 64-bit word (two pixels)
+// at a time. Each step is invertible, so a difference confined to one lane
+// always survives to the end, and the lanes are merged by rotations, which
+// keep it too.
+uint64_t RowHash(const uint32_t* row, int width) {
+  constexpr uint64_t K = 0x9E3779B97F4A7C15u;
+  uint64_t a = 1, b = 2, c = 3, d = 4;
+  auto word = [row](int i) {
+    uint64_t w;
+    std::memcpy(&w, row + 2 * i, sizeof w);
+    return w;
+  };
+  const int words = width / 2;
+  int i = 0;
+  for (; i + 4 <= words; i += 4) {
+    a = (a ^ word(i)) * K;
+    b = (b ^ word(i + 1)) * K;
+    c = (c ^ word(i + 2)) * K;
+    d = (d ^ word(i + 3)) * K;
+  }
+  for (; i < words; ++i) a = (a ^ word(i)) * K;
+  if (width % 2) b = (b ^ row[width - 1]) * K;
+  return a ^ Rotate(b, 16) ^ Rotate(c, 32) ^ Rotate(d, 48);
+}
+
+}  // namespace
+
 RowSpan ChangedRows::Update(const uint32_t* src, int width, int height, int pitch) {
-  const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(width);
-  auto srcRow = [&](int y) { return src + static_cast<std::ptrdiff_t>(y) * pitch; };
-  auto lastRow = [&](int y) { return last_.data() + static_cast<size_t>(y) * width; };
-  RowSpan span{0, height};
-  if (width != width_ || height != height_) {
-    last_.resize(static_cast<size_t>(width) * height);
+  bool fresh = width != width_ || height != height_;
+  if (fresh) {
+    hashes_.resize(static_cast<size_t>(height));
     width_ = width;
     height_ = height;
-  } else {
-    // From both ends inwards: the rows between the first and the last
-    // change are taken whole, without comparing them.
-    while (span.first < height && std::memcmp(srcRow(span.first), lastRow(span.first), rowBytes) == 0)
-      ++span.first;
-    if (span.first == height) return RowSpan{0, 0};
-    while (std::memcmp(srcRow(span.last - 1), lastRow(span.last - 1), rowBytes) == 0) --span.last;
   }
-  for (int y = span.first; y < span.last; ++y) std::memcpy(lastRow(y), srcRow(y), rowBytes);
+  RowSpan span;
+  for (int y = 0; y < height; ++y) {
+    uint64_t h = RowHash(src + static_cast<std::ptrdiff_t>(y) * pitch, width);
+    uint64_t& kept = hashes_[static_cast<size_t>(y)];
+    if (!fresh && h == kept) continue;
+    kept = h;
+    if (span.Empty()) span.first = y;
+    span.last = y + 1;
+  }
   return span;
 }
 

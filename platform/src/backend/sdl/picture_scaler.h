@@ -24,20 +24,23 @@ struct RowSpan {
   bool Empty() const { return first >= last; }
 };
 
-// Remembers the last picture shown, to find the rows a new one changes: a
-// game redraws every frame, but most frames look like the one before, and a
-// row that did not change need not be scaled or sent to the display again.
+// Tells which rows of a picture changed since the last one: a game redraws
+// every frame, but most frames look like the one before, and a row that did
+// not change need not be scaled or sent to the display again. Rows are told
+// apart by a 64-bit hash, so that each frame's pixels are read only once: a
+// change within any one pixel pair is always seen, a wider one is missed
+// only if two rows' hashes collide (about one chance in 2^64).
 class ChangedRows {
  public:
   // The smallest span that holds every row of src (pitch in pixels) that
   // differs from the picture seen last; all rows for a first picture or a
-  // new size. Keeps src as the picture seen last.
+  // new size.
   RowSpan Update(const uint32_t* src, int width, int height, int pitch);
   // Forgets the last picture, so that the next Update reports all rows.
   void Forget() { width_ = height_ = 0; }
 
  private:
-  std::vector<uint32_t> last_;
+  std::vector<uint64_t> hashes_;
   int width_ = 0, height_ = 0;
 };
 
