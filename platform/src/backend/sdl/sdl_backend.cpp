@@ -77,7 +77,7 @@ struct SdlBackend::Impl {
   bool headless = false;  // dummy/offscreen drivers: no focus exists, a shown window counts as in front
   SDL_Window* window = nullptr;
   bool shown = false;
-  int modeWidth = 640, modeHeight = 480;
+  int modeWidth = 640, modeHeight = 480;  // what SetMode was told; Present follows its own arguments
 
   // Window-surface path.
   PictureScaler scaler;
@@ -121,14 +121,15 @@ struct SdlBackend::Impl {
 };
 
 void SdlBackend::Impl::SetHints() {
-  // Our own handlers turn signals into CLOSE_REQUEST; SDL's would too, but
-  // also on the last window's close, which would report every close twice.
+  // Our own handlers turn SIGINT and SIGTERM into CLOSE_REQUEST and let a
+  // second one kill the process, which SDL's would swallow.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The close button already arrives as its window event; an SDL_QUIT after
+  // it would report the same close twice.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The layer decides whether a pad may be read in the background (the
   // foreground rule of DirectInput); SDL should keep its state current.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 }
 
 bool SdlBackend::Impl::EnsurePads() {
