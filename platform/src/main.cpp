@@ -5,7 +5,10 @@
 #include "layer.h"
 
 int main(int, char**) {
-  static backend::SdlBackend sdl;
+  // Never destroyed: the game's controller is a global whose destructor
+  // releases its device through the back-end at exit, after main's statics
+  // would have gone. The process ending frees the back-end's resources.
+  backend::SdlBackend& sdl = *new backend::SdlBackend;
   platform::UseBackend(&sdl);
   char commandLine[] = "";
   return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
