@@ -36,6 +36,14 @@ class Probe : public backend::Backend {
   bool PresentWaitsForRefresh() override { return inner_.PresentWaitsForRefresh(); }
   uint64_t NowMicros() override { return inner_.NowMicros(); }
   void WaitUntil(uint64_t micros) override { inner_.WaitUntil(micros); }
+  // A probe key arriving during the wait cuts it short as a real one would.
+  bool WaitForInput(uint64_t micros) override {
+    if (arrival_ != 0 && !waitingForFrame_ && arrival_ < micros) {
+      inner_.WaitUntil(arrival_);
+      return true;
+    }
+    return inner_.WaitForInput(micros);
+  }
   int PadCount() override { return inner_.PadCount(); }
   bool PadDescribe(int i, backend::PadInfo* out) override { return inner_.PadDescribe(i, out); }
   int PadOpen(int i) override { return inner_.PadOpen(i); }

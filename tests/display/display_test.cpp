@@ -282,6 +282,19 @@ TEST_F(DisplayTest, FlipShowsTheBackBufferAndPacesToTheRefresh) {
   EXPECT_EQ(fake.LastFramePixel(0, 0), 0xFFFFFFu);
 }
 
+TEST_F(DisplayTest, AKeyDuringTheWaitShowsTheFrameAtOnceAndRestartsTheRefreshGrid) {
+  ASSERT_TRUE(InitDisplay());
+  ASSERT_EQ(primarySurface->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  uint64_t first = fake.LastPresentMicros();
+  fake.Advance(5);
+  fake.PushKey('A');
+  ASSERT_EQ(primarySurface->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(fake.LastPresentMicros(), first + 5000);  // no wait for the refresh
+  Pump();
+  ASSERT_EQ(primarySurface->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(fake.LastPresentMicros(), first + 5000 + 1000000 / 60);  // one refresh after the key
+}
+
 TEST_F(DisplayTest, SurfaceContracts) {
   ASSERT_TRUE(InitDisplay());
   IDirectDrawSurface7* s = MakeSurface(8, 8);

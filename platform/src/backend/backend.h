@@ -98,6 +98,10 @@ class Backend {
   // Monotonic clock in microseconds, and a sleep until a time of that clock.
   virtual uint64_t NowMicros() = 0;
   virtual void WaitUntil(uint64_t micros) = 0;
+  // The same sleep, cut short when a key-down or a close request arrives, so
+  // that a frame waiting for the refresh does not hold up what the player
+  // just did. True when input cut it short; the input stays for PollEvent.
+  virtual bool WaitForInput(uint64_t micros) = 0;
 
   // Game controllers, in the system's order. An open pad keeps its id across
   // an unplug/replug of the same device; PadRead fails while it is unplugged.

@@ -111,8 +111,12 @@ class Surface final : public IDirectDrawSurface7 {
       uint64_t now = b->NowMicros();
       if (now < display_->nextRefresh) {
         if (!(flags & DDFLIP_WAIT)) return DDERR_WASSTILLDRAWING;
-        b->WaitUntil(display_->nextRefresh);
+        // A key pressed while we wait shows this finished frame at once and
+        // restarts the refresh grid from here, so that the frame that shows
+        // the key comes one refresh later instead of up to two.
+        bool input = b->WaitForInput(display_->nextRefresh);
         now = b->NowMicros();
+        if (input) display_->nextRefresh = now;
       }
       uint64_t period = 1000000 / static_cast<uint64_t>(std::max(1, b->RefreshHz()));
       // Keep to the refresh grid unless we fell a whole period behind.

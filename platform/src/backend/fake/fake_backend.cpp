@@ -98,6 +98,13 @@ void FakeBackend::WaitUntil(uint64_t micros) {
   if (micros > nowMicros_) nowMicros_ = micros;
 }
 
+bool FakeBackend::WaitForInput(uint64_t micros) {
+  for (const Event& e : events_)
+    if (e.type == EventType::KEY_DOWN || e.type == EventType::CLOSE_REQUEST) return true;
+  WaitUntil(micros);
+  return false;
+}
+
 int FakeBackend::PadCount() {
   int n = 0;
   for (auto& p : pads_) n += p.plugged;

@@ -72,6 +72,8 @@ class FakeBackend : public Backend {
   uint64_t NowMicros() override { return nowMicros_; }
   // The manual clock jumps to the time asked for.
   void WaitUntil(uint64_t micros) override;
+  // Returns at once, true, when a key-down or close request is queued.
+  bool WaitForInput(uint64_t micros) override;
   int PadCount() override;
   bool PadDescribe(int index, PadInfo* out) override;
   int PadOpen(int index) override;

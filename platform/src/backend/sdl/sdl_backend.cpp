@@ -590,6 +590,34 @@ void SdlBackend::WaitUntil(uint64_t micros) {
   }
 }
 
+bool SdlBackend::WaitForInput(uint64_t micros) {
+  Impl& m = *impl_;
+  if (!m.videoUp) {
+    WaitUntil(micros);
+    return false;
+  }
+  for (;;) {
+    if (gCloseSignal) return true;
+    // Take everything SDL has, so that waiting on its queue cannot wake at
+    // once again for an event that is not input; PollEvent hands it out later.
+    SDL_Event e;
+    Event ev;
+    while (SDL_PollEvent(&e))
+      if (m.Translate(e, &ev)) m.synthetic.push_back(ev);
+    for (const Event& q : m.synthetic)
+      if (q.type == EventType::KEY_DOWN || q.type == EventType::CLOSE_REQUEST) return true;
+    uint64_t now = MonotonicMicros();
+    if (now >= micros) return false;
+    uint64_t left = micros - now;
+    // SDL waits in whole milliseconds; the last stretch is slept exactly.
+    if (left < 1500) {
+      WaitUntil(micros);
+      return false;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((left - 500) / 1000));
+  }
+}
+
 int SdlBackend::PadCount() {
   if (!impl_->EnsurePads()) return 0;
   return std::max(SDL_NumJoysticks(), 0);

@@ -50,6 +50,8 @@ class SdlBackend : public Backend {
   // Sleeps (absolute clock_nanosleep) until the time; returns at once for a
   // time already past.
   void WaitUntil(uint64_t micros) override;
+  // Waits on SDL's event queue; events that are not input are kept for PollEvent.
+  bool WaitForInput(uint64_t micros) override;
   // Usable before Open: they start SDL's controller services on their own.
   int PadCount() override;
   bool PadDescribe(int index, PadInfo* out) override;
