@@ -21,7 +21,9 @@ native=${2:-}
 WINDOW_TIMEOUT=${KORVANE_WINDOW_TIMEOUT:-90}  # s; a cold Wine takes its time
 EXIT_TIMEOUT=20
 
+passed=0  # checks passed so far; the closing line counts them
 say() { echo "run_under_wine: $*"; }
+pass() { say "$*"; passed=$((passed + 1)); }
 die() { say "FAIL: $*"; exit 1; }
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
@@ -57,10 +59,12 @@ say "windows program: $exe"
 say "native program:  $native"
 
 work=$(mktemp -d /tmp/korvane-wine.XXXXXX)
-pids=()
+pids=()   # the Xvfb servers, stopped at exit
+game=""   # the program while it runs
 failed=1
 cleanup() {
   local pid
+  if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; fi
   if [ -d "$work/prefix" ]; then WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -69,6 +73,7 @@ cleanup() {
   else
     say "shots and logs kept in $work"
   fi
+  say "$passed passed, $failed failed"
 }
 trap cleanup EXIT
 
@@ -95,7 +100,7 @@ run_game() {
   t0=$(now)
   DISPLAY=$disp "$@" >"$work/$name.log" 2>&1 &
   pid=$!
-  pids+=("$pid")
+  game=$pid
   local deadline=$((SECONDS + WINDOW_TIMEOUT))
   while [ $SECONDS -lt $deadline ]; do
     window=$(DISPLAY=$disp xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -n1 || true)
@@ -104,7 +109,7 @@ run_game() {
     sleep 0.05
   done
   [ -n "$window" ] || { cat "$work/$name.log"; die "$name: no window after ${WINDOW_TIMEOUT}s"; }
-  say "$name: window $window shown after $(since "$t0")s"
+  pass "$name: window $window shown after $(since "$t0")s"
   local shown=$(now)
   for i in $(seq 200); do
     shoot "$disp" "$shot"
@@ -112,7 +117,7 @@ run_game() {
     sleep 0.05
   done
   python3 "$here/compare_frames.py" --drawn "$shot" || die "$name: no whole frame on the screen"
-  say "$name: first whole frame shot $(since "$shown")s after the window showed"
+  pass "$name: first whole frame shot $(since "$shown")s after the window showed"
   convert -size 640x480 -depth 8 "rgb:$shot" "$work/$name.png" 2>/dev/null || true
 
   DISPLAY=$disp xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -124,8 +129,9 @@ run_game() {
   kill -0 "$pid" 2>/dev/null && die "$name: still running ${EXIT_TIMEOUT}s after Escape"
   rc=0
   wait "$pid" || rc=$?
+  game=""
   [ "$rc" = 0 ] || { cat "$work/$name.log"; die "$name: exit code $rc after Escape, expected 0"; }
-  say "$name: exit code 0 after Escape"
+  pass "$name: exit code 0 after Escape"
 }
 
 start_xvfb native
@@ -139,7 +145,6 @@ export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 t=$(now)
 DISPLAY=$display wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; die "wineboot failed"; }
-WINEPREFIX=$work/prefix wineserver -w
 say "windows: fresh prefix booted in $(since "$t")s"
 # wined3d draws DirectDraw through OpenGL by default, which under Xvfb means
 # Mesa's software GL; its GDI renderer needs no GL at all.
@@ -147,13 +152,12 @@ renderer=${KORVANE_WINE_RENDERER:-gdi}
 if [ "$renderer" != default ]; then
   DISPLAY=$display wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d "$renderer" /f \
     >"$work/reg.log" 2>&1 || { cat "$work/reg.log"; die "cannot set the Direct3D renderer"; }
-  WINEPREFIX=$work/prefix wineserver -w
 fi
 say "windows: Direct3D renderer $renderer"
 run_game windows "$display" wine "$exe"
-WINEPREFIX=$work/prefix wineserver -w
 
 python3 "$here/compare_frames.py" "$work/windows.rgb" "$work/native.rgb" "$repo/resources" \
   || die "the Windows build's first frame differs from the native one's"
+pass "the first frames match"
 failed=0
 say "passed in $(since "$started")s"
