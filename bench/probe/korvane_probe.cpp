@@ -76,9 +76,10 @@ class Probe : public backend::Backend {
     return false;
   }
 
-  void Present(const uint32_t* pixels, int w, int h, int pitch) override {
+  void Present(const uint32_t* pixels, int w, int h, int pitch, const backend::Rect* changed,
+               int changedCount) override {
     uint64_t now = inner_.NowMicros();
-    inner_.Present(pixels, w, h, pitch);
+    inner_.Present(pixels, w, h, pitch, changed, changedCount);
     if (frames_++ == 0) firstFrame_ = inner_.NowMicros() - start_;
     if (waitingForFrame_ && keyTaken_) {
       latencies_.push_back(now - arrival_);

@@ -1,6 +1,7 @@
 // frame_test.cpp - whole frames drawn by RenderFrame, checked at the positions the game defines.
 #include <malloc.h>
 
+#include <random>
 #include <string>
 
 #include "controller.h"
@@ -247,6 +248,66 @@ TEST_F(FrameTest, WithoutADeviceContextTheSpritesStillShowAndTheFrameIsCounted) 
   EXPECT_EQ(RedColumns().second, -1);     // no score
   EXPECT_GE(SpriteShown(113, 159, 310), 0.99);
   EXPECT_EQ(platform::LiveCount(platform::Live::FONT), 0);
+}
+
+// The layer redraws only what was drawn over and tells the back-end what
+// changed; both must be invisible: every frame equals one drawn from scratch,
+// and every changed pixel lies in a reported rectangle.
+TEST_F(FrameTest, PartialRedrawsMatchFreshDrawingsAndReportEveryChange) {
+  std::mt19937 rng(20261218);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  Frame();
+  std::vector<uint32_t> previous = fake.LastFrame();
+  int hinted = 0;
+  for (int i = 0; i < 300; ++i) {
+    game.leftTargetSlot = pick(-1, 2);
+    game.rightTargetSlot = pick(-1, 2);
+    game.leftMalletSlot = pick(0, 2);
+    game.rightMalletSlot = pick(0, 2);
+    game.leftStriking = pick(0, 1);
+    game.rightStriking = pick(0, 1);
+    game.score = pick(0, 3) == 0 ? pick(0, 99999) : game.score;
+    game.lastKeyCode = pick(0, 255);
+    controllerState.leftY = pick(-1000, 1000);
+    controllerState.leftZone = pick(-2, 2);
+    frameRate.lastUpdate = GetTickCount();  // keep the rate row as it is
+    Frame();
+    const std::vector<uint32_t>& now = fake.LastFrame();
+    if (fake.LastChangedCount() >= 0) {
+      ++hinted;
+      int missed = 0;
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+          if (now[y * 640 + x] == previous[y * 640 + x]) continue;
+          bool inside = false;
+          for (const backend::Rect& r : fake.LastChanged())
+            inside |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          missed += !inside;
+        }
+      EXPECT_EQ(missed, 0) << "frame " << i;
+    }
+    std::vector<uint32_t> drawn = now;
+    frameRate.lastUpdate = GetTickCount();
+    Frame();  // the same state again: nothing changed
+    EXPECT_EQ(fake.LastChangedCount(), 0) << "frame " << i;
+    EXPECT_TRUE(fake.LastFrame() == drawn) << "frame " << i;
+    if (i % 10 == 0) {
+      // A lock hides what is written into the buffer, so the next clear is
+      // done whole; what it then draws is known again.
+      DDSURFACEDESC2 d;
+      std::memset(&d, 0, sizeof(d));
+      d.dwSize = sizeof(d);
+      ASSERT_EQ(backBuffer->Lock(nullptr, &d, 0, nullptr), DD_OK);
+      for (int y = 0; y < 480; ++y) static_cast<uint32_t*>(d.lpSurface)[y * d.lPitch / 4 + y] = 0x123456;
+      backBuffer->Unlock(nullptr);
+      frameRate.lastUpdate = GetTickCount();
+      Frame();
+      EXPECT_EQ(fake.LastChangedCount(), 0);
+      EXPECT_TRUE(fake.LastFrame() == drawn) << "frame " << i;
+    }
+    previous = fake.LastFrame();
+  }
+  EXPECT_GT(hinted, 200);
 }
 
 TEST_F(FrameTest, ALongRunLeaksNothing) {

@@ -64,6 +64,11 @@ struct PadSample {
   uint8_t hats[PAD_MAX_HATS] = {};        // PadHat bits
 };
 
+// A rectangle of pixels: left and top inside, right and bottom outside.
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -88,8 +93,12 @@ class Backend {
   // Sets the size of the picture that Present hands over (the game's display
   // mode). The back-end scales it to its window; there is no real mode switch.
   virtual bool SetMode(int width, int height) = 0;
-  // Shows one frame of 0x00RRGGBB pixels; pitch in pixels.
-  virtual void Present(const uint32_t* pixels, int width, int height, int pitch) = 0;
+  // Shows one frame of 0x00RRGGBB pixels; pitch in pixels. When the caller
+  // knows how the frame differs from the one it presented before, changed
+  // lists changedCount rectangles outside which every pixel is as it was
+  // (0 rectangles: the same picture again); changedCount < 0 means unknown.
+  virtual void Present(const uint32_t* pixels, int width, int height, int pitch,
+                       const Rect* changed = nullptr, int changedCount = -1) = 0;
   // Display refresh rate (60 when unknown), and whether Present itself already
   // waits for the next refresh (vsync) so that the caller need not.
   virtual int RefreshHz() = 0;

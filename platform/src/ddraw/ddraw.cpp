@@ -19,6 +19,7 @@ struct Display {
   int width = 0, height = 0;  // 0 until SetDisplayMode
   uint64_t nextRefresh = 0;   // back-end micros before which a flip would be early
   bool alive = true;          // false once the DirectDraw object is gone
+  bool presented = false;     // the back-end has been shown a frame
 };
 
 class Surface final : public IDirectDrawSurface7 {
@@ -26,7 +27,8 @@ class Surface final : public IDirectDrawSurface7 {
   Surface(std::shared_ptr<Display> display, int width, int height, int bpp, DWORD caps)
       : display_(std::move(display)), width_(width), height_(height), bpp_(bpp), caps_(caps) {
     pitch_ = ((width * (bpp / 8)) + 3) & ~3;
-    memory_.assign(static_cast<size_t>(pitch_) * height, 0);
+    buf_.memory.assign(static_cast<size_t>(pitch_) * height, 0);
+    buf_.uniformKnown = true;  // all zero
     platform::LiveAdd(platform::Live::SURFACE, 1);
   }
   ~Surface() override {
@@ -103,6 +105,7 @@ class Surface final : public IDirectDrawSurface7 {
     if (targetOverride && targetOverride != back_) return DDERR_INVALIDPARAMS;
     if (HRESULT hr = Usable(); FAILED(hr)) return hr;
     if (HRESULT hr = back_->Usable(); FAILED(hr)) return hr;
+    if (dc_ || back_->dc_) return DDERR_SURFACEBUSY;
     backend::Backend* b = platform::OpenBackend();
     if (!b) return DDERR_SURFACELOST;
     if (!b->PresentWaitsForRefresh()) {
@@ -122,8 +125,12 @@ class Surface final : public IDirectDrawSurface7 {
       // Keep to the refresh grid unless we fell a whole period behind.
       display_->nextRefresh = display_->nextRefresh + period > now ? display_->nextRefresh + period : now + period;
     }
-    memory_.swap(back_->memory_);
-    b->Present(reinterpret_cast<const uint32_t*>(memory_.data()), width_, height_, pitch_ / 4);
+    std::swap(buf_, back_->buf_);
+    int count = Changes(*back_);
+    b->Present(reinterpret_cast<const uint32_t*>(buf_.memory.data()), width_, height_, pitch_ / 4, changes_,
+               count);
+    display_->presented = true;
+    buf_.touchedSincePresent = false;
     return DD_OK;
   }
 
@@ -145,7 +152,8 @@ class Surface final : public IDirectDrawSurface7 {
     if (dc_) return DDERR_DCALREADYCREATED;
     if (locked_) return DDERR_SURFACEBUSY;
     if (platform::TakeFault(platform::Fault::SURFACE_GET_DC)) return DDERR_GENERIC;
-    dc_ = gdi::CreateSurfaceDC(gdi::PixelTarget{memory_.data(), width_, height_, pitch_, bpp_});
+    Written();
+    dc_ = gdi::CreateSurfaceDC(gdi::PixelTarget{buf_.memory.data(), width_, height_, pitch_, bpp_, &buf_.damage});
     *out = dc_;
     return DD_OK;
   }
@@ -170,11 +178,14 @@ class Surface final : public IDirectDrawSurface7 {
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     if (platform::TakeFault(platform::Fault::SURFACE_LOCK_BUSY)) return DDERR_WASSTILLDRAWING;
     Describe(desc);
-    uint8_t* p = memory_.data();
+    uint8_t* p = buf_.memory.data();
     if (rect) p += static_cast<ptrdiff_t>(rect->top) * pitch_ + rect->left * (bpp_ / 8);
     desc->lpSurface = p;
     desc->dwFlags |= DDSD_LPSURFACE;
     locked_ = true;
+    // Whatever the caller writes through the pointer is not seen.
+    Written();
+    buf_.uniformKnown = false;
     return DD_OK;
   }
 
@@ -197,6 +208,33 @@ class Surface final : public IDirectDrawSurface7 {
   }
 
  private:
+  // Where the new front differs from the frame presented before, which the
+  // back now holds: within the damage of either, compared row by row. -1
+  // when not known, as for the first frame.
+  int Changes(const Surface& previous) {
+    const Buffer& now = buf_;
+    const Buffer& before = previous.buf_;
+    if (!display_->presented || before.touchedSincePresent || !now.uniformKnown || !before.uniformKnown ||
+        now.uniform != before.uniform)
+      return -1;
+    int count = 0;
+    for (const gdi::Damage* d : {&now.damage, &before.damage}) {
+      for (int i = 0; i < d->count; ++i) {
+        const RECT& r = d->rects[i];
+        size_t bytes = static_cast<size_t>(r.right - r.left) * (bpp_ / 8);
+        LONG first = -1, last = -1;
+        for (LONG y = r.top; y < r.bottom; ++y) {
+          size_t at = static_cast<size_t>(y) * pitch_ + static_cast<size_t>(r.left) * (bpp_ / 8);
+          if (std::memcmp(now.memory.data() + at, before.memory.data() + at, bytes) == 0) continue;
+          if (first < 0) first = y;
+          last = y;
+        }
+        if (first >= 0) changes_[count++] = backend::Rect{r.left, first, r.right, last + 1};
+      }
+    }
+    return count;
+  }
+
   HRESULT Usable() const {
     if (!display_->alive) return DDERR_SURFACELOST;
     return locked_ ? DDERR_SURFACEBUSY : DD_OK;
@@ -207,13 +245,38 @@ class Surface final : public IDirectDrawSurface7 {
            r.bottom <= height_;
   }
   uint32_t Get(int x, int y) const {
-    const uint8_t* row = memory_.data() + static_cast<ptrdiff_t>(y) * pitch_;
+    const uint8_t* row = buf_.memory.data() + static_cast<ptrdiff_t>(y) * pitch_;
     return bpp_ == 16 ? reinterpret_cast<const uint16_t*>(row)[x] : reinterpret_cast<const uint32_t*>(row)[x];
   }
 
   void Fill(const RECT& r, uint32_t value) {
+    Written();
+    bool whole = r.left == 0 && r.top == 0 && r.right == width_ && r.bottom == height_;
+    if (!whole) {
+      FillRect(r, value);
+      buf_.damage.Add(r.left, r.top, r.right, r.bottom, width_, height_);
+      return;
+    }
+    // Clearing to the colour the buffer already has outside its damage only
+    // needs the damage redone: for a game that clears every frame, most of
+    // the frame is left as it is.
+    if (buf_.uniformKnown && buf_.uniform == value) {
+      for (int i = 0; i < buf_.damage.count; ++i) FillRect(buf_.damage.rects[i], value);
+    } else {
+      FillRect(r, value);
+    }
+    buf_.uniformKnown = true;
+    buf_.uniform = value;
+    buf_.damage.Clear();
+  }
+
+  void Written() {
+    if (caps_ & DDSCAPS_PRIMARYSURFACE) buf_.touchedSincePresent = true;
+  }
+
+  void FillRect(const RECT& r, uint32_t value) {
     for (LONG y = r.top; y < r.bottom; ++y) {
-      uint8_t* row = memory_.data() + static_cast<ptrdiff_t>(y) * pitch_;
+      uint8_t* row = buf_.memory.data() + static_cast<ptrdiff_t>(y) * pitch_;
       if (bpp_ == 16)
         std::fill(reinterpret_cast<uint16_t*>(row) + r.left, reinterpret_cast<uint16_t*>(row) + r.right,
                   static_cast<uint16_t>(value));
@@ -225,17 +288,19 @@ class Surface final : public IDirectDrawSurface7 {
   // Copies src's rectangle s onto d, scaling by nearest pixel when the sizes
   // differ, and skipping pixels within the source's colour key when keyed.
   void Copy(const RECT& d, const Surface& src, const RECT& s, bool keyed) {
+    Written();
+    buf_.damage.Add(d.left, d.top, d.right, d.bottom, width_, height_);
     bool useKey = keyed && src.hasKey_;
     int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
     bool same = dw == sw && dh == sh;
     for (int row = 0; row < dh; ++row) {
       int sy = s.top + (same ? row : static_cast<int>(static_cast<int64_t>(row) * sh / dh));
-      uint8_t* drow = memory_.data() + static_cast<ptrdiff_t>(d.top + row) * pitch_;
+      uint8_t* drow = buf_.memory.data() + static_cast<ptrdiff_t>(d.top + row) * pitch_;
       if (bpp_ == 32 && same) {
         // The common case, a sprite blit: straight 32-bit rows.
         uint32_t* out = reinterpret_cast<uint32_t*>(drow) + d.left;
         const uint32_t* in =
-            reinterpret_cast<const uint32_t*>(src.memory_.data() + static_cast<ptrdiff_t>(sy) * src.pitch_) + s.left;
+            reinterpret_cast<const uint32_t*>(src.buf_.memory.data() + static_cast<ptrdiff_t>(sy) * src.pitch_) + s.left;
         if (!useKey) {
           std::memcpy(out, in, sizeof(uint32_t) * static_cast<size_t>(dw));
           continue;
@@ -287,9 +352,21 @@ class Surface final : public IDirectDrawSurface7 {
   std::shared_ptr<Display> display_;
   int width_, height_, bpp_, pitch_;
   DWORD caps_;
-  std::vector<uint8_t> memory_;
+  // The pixels and what is known of them. A flip swaps whole buffers
+  // between the front and the back.
+  struct Buffer {
+    std::vector<uint8_t> memory;
+    // Every pixel outside damage is `uniform` when uniformKnown: then a
+    // colour fill of that colour only has the damage to redo, and a flip
+    // can tell the back-end where the frame differs from the last one.
+    bool uniformKnown = false;
+    uint32_t uniform = 0;
+    gdi::Damage damage;
+    bool touchedSincePresent = false;  // written after it was presented
+  } buf_;
   ULONG refs_ = 1;
   Surface* back_ = nullptr;  // the primary's attached back buffer
+  backend::Rect changes_[2 * gdi::Damage::MAX_RECTS];
   HDC dc_ = nullptr;
   bool locked_ = false;
   bool hasKey_ = false;

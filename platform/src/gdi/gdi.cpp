@@ -1,6 +1,7 @@
 // gdi.cpp - device contexts, bitmaps, stretch copies and single pixels.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -16,6 +17,26 @@ std::unordered_map<Object*, std::unique_ptr<Object>> gObjects;
 Bitmap gStockBitmap;
 
 }  // namespace
+
+void Damage::Add(LONG left, LONG top, LONG right, LONG bottom, int width, int height) {
+  left = std::max<LONG>(left, 0);
+  top = std::max<LONG>(top, 0);
+  right = std::min<LONG>(right, width);
+  bottom = std::min<LONG>(bottom, height);
+  if (left >= right || top >= bottom) return;
+  if (count == MAX_RECTS) {
+    RECT box = rects[0];
+    for (int i = 1; i < count; ++i) {
+      box.left = std::min(box.left, rects[i].left);
+      box.top = std::min(box.top, rects[i].top);
+      box.right = std::max(box.right, rects[i].right);
+      box.bottom = std::max(box.bottom, rects[i].bottom);
+    }
+    rects[0] = box;
+    count = 1;
+  }
+  rects[count++] = RECT{left, top, right, bottom};
+}
 
 uint32_t ColorToRaw(int bpp, COLORREF c) {
   uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
@@ -210,6 +231,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (height < 0) y += height + 1, height = -height;
   if (sw < 0) sx += sw + 1, sw = -sw;
   if (sh < 0) sy += sh + 1, sh = -sh;
+  dt.Touch(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
   bool fast = dt.bpp == 32 && st.bpp == 32;
   for (int row = 0; row < height; ++row) {
     int dy = y + row;
@@ -245,5 +267,8 @@ COLORREF GetPixel(HDC handle, int x, int y) {
 
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
   DC* dc = gdi::FindDC(handle);
-  return dc ? gdi::WritePixel(dc->Target(), x, y, color & 0x00FFFFFF) : CLR_INVALID;
+  if (!dc) return CLR_INVALID;
+  gdi::PixelTarget t = dc->Target();
+  t.Touch(x, y, static_cast<LONG>(x) + 1, static_cast<LONG>(y) + 1);
+  return gdi::WritePixel(t, x, y, color & 0x00FFFFFF);
 }

@@ -13,6 +13,17 @@ class SizedFace;
 
 namespace gdi {
 
+// The parts of a pixel buffer written since it was last cleared: a few
+// rectangles, merged into one box when there would be too many.
+struct Damage {
+  static constexpr int MAX_RECTS = 32;
+  RECT rects[MAX_RECTS];
+  int count = 0;
+  // Adds the rectangle, clipped to a width x height buffer.
+  void Add(LONG left, LONG top, LONG right, LONG bottom, int width, int height);
+  void Clear() { count = 0; }
+};
+
 // Pixels a device context draws into: a surface's memory or a bitmap's.
 struct PixelTarget {
   uint8_t* bits = nullptr;
@@ -20,6 +31,10 @@ struct PixelTarget {
   int height = 0;
   int pitch = 0;  // bytes per row
   int bpp = 32;   // 32: 0x00RRGGBB; 16: RGB 565
+  Damage* damage = nullptr;  // a surface's record of what was drawn, when it keeps one
+  void Touch(LONG left, LONG top, LONG right, LONG bottom) const {
+    if (damage) damage->Add(left, top, right, bottom, width, height);
+  }
 };
 
 COLORREF ReadPixel(const PixelTarget& t, int x, int y);

@@ -1,6 +1,7 @@
 // text.cpp - fonts and text output, drawn by the font module into the context's pixels.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "font/font.h"
@@ -59,6 +60,18 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
   font::SizedFace* face = gdi::FaceOf(dc->font);
   if (!t.bits || !face || length == 0) return TRUE;
 
+  if (t.damage) {
+    // What the text covers: every glyph's box and, when opaque, its cell.
+    LONG left = x, right = x, pen = x;
+    for (int i = 0; i < length; ++i) {
+      const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
+      if (!g) continue;
+      left = std::min<LONG>(left, pen + g->left);
+      right = std::max<LONG>(right, std::max<LONG>(pen + g->left + g->width, pen + g->advance));
+      pen += g->advance;
+    }
+    t.Touch(left, y, right, static_cast<LONG>(y) + font::CellHeight(face));
+  }
   if (dc->bkMode == OPAQUE) {
     // An opaque background box in white, the default background colour.
     int advance = 0;

@@ -82,9 +82,12 @@ bool FakeBackend::SetMode(int width, int height) {
   return true;
 }
 
-void FakeBackend::Present(const uint32_t* pixels, int width, int height, int pitch) {
+void FakeBackend::Present(const uint32_t* pixels, int width, int height, int pitch, const Rect* changed,
+                          int changedCount) {
   ++framesPresented_;
   lastPresentMicros_ = nowMicros_;
+  lastChangedCount_ = changedCount;
+  lastChanged_.assign(changed, changed + (changedCount > 0 ? changedCount : 0));
   if (!capture_) return;
   lastW_ = width;
   lastH_ = height;

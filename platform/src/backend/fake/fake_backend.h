@@ -53,7 +53,10 @@ class FakeBackend : public Backend {
   int LastFrameWidth() const { return lastW_; }
   int LastFrameHeight() const { return lastH_; }
   uint32_t LastFramePixel(int x, int y) const { return lastFrame_[static_cast<size_t>(y) * lastW_ + x]; }
-  // Time of the latest Present, and total time spent in WaitUntil.
+  // What the latest Present said had changed: -1 unknown, else the rectangles.
+  int LastChangedCount() const { return lastChangedCount_; }
+  const std::vector<Rect>& LastChanged() const { return lastChanged_; }
+  // Time of the latest Present.
   uint64_t LastPresentMicros() const { return lastPresentMicros_; }
 
   // --- Backend ---
@@ -66,7 +69,8 @@ class FakeBackend : public Backend {
   bool IsForeground() override { return foreground_; }
   bool PollEvent(Event* out) override;
   bool SetMode(int width, int height) override;
-  void Present(const uint32_t* pixels, int width, int height, int pitch) override;
+  void Present(const uint32_t* pixels, int width, int height, int pitch, const Rect* changed = nullptr,
+               int changedCount = -1) override;
   int RefreshHz() override { return 60; }
   bool PresentWaitsForRefresh() override { return false; }
   uint64_t NowMicros() override { return nowMicros_; }
@@ -105,6 +109,8 @@ class FakeBackend : public Backend {
   std::vector<uint32_t> lastFrame_;
   int lastW_ = 0, lastH_ = 0;
   uint64_t lastPresentMicros_ = 0;
+  int lastChangedCount_ = -1;
+  std::vector<Rect> lastChanged_;
   std::vector<Pad> pads_;
 };
 

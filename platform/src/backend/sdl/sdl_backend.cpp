@@ -85,6 +85,8 @@ struct SdlBackend::Impl {
   int surfaceWidth = 0, surfaceHeight = 0, pictureWidth = 0, pictureHeight = 0;
   Placement placement;
   ChangedRows changed;       // only rows that changed are scaled and sent
+  bool hinted = false;       // this frame came with the rows that changed
+  RowSpan hintRows;
   bool bordersDirty = true;  // the borders need painting black again
   bool fullUpdate = true;    // the whole window must go to the screen, not just the picture
   SDL_Surface* staging = nullptr;  // for a window whose pixels are not 0x00RRGGBB
@@ -327,13 +329,20 @@ void SdlBackend::Impl::PresentSurface(const uint32_t* pixels, int width, int hei
     placement = PlacePicture(width, height, s->w, s->h);
     bordersDirty = fullUpdate = true;
   }
-  RowSpan rows = changed.Update(pixels, width, height, pitch);
+  RowSpan rows;
+  if (hinted && !fullUpdate) {
+    rows = hintRows;
+    changed.Forget();  // its row hashes are stale now: an unhinted frame reports all rows
+  } else {
+    rows = changed.Update(pixels, width, height, pitch);
+  }
   if (bordersDirty) rows = RowSpan{0, height};
   if (rows.Empty() && !fullUpdate) return;  // the screen shows this picture already
   RowSpan covered;
   if (IsXrgb(s->format)) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
       changed.Forget();  // these rows were not drawn: draw them next time
+      fullUpdate = true;
       return;
     }
     scaler.ScaleRows(pixels, width, height, pitch, static_cast<uint32_t*>(s->pixels), s->w, s->h,
@@ -347,6 +356,7 @@ void SdlBackend::Impl::PresentSurface(const uint32_t* pixels, int width, int hei
       staging = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_RGB888);
       if (!staging) {
         changed.Forget();
+        fullUpdate = true;
         return;
       }
       bordersDirty = true;
@@ -566,13 +576,25 @@ bool SdlBackend::SetMode(int width, int height) {
   return true;
 }
 
-void SdlBackend::Present(const uint32_t* pixels, int width, int height, int pitch) {
+void SdlBackend::Present(const uint32_t* pixels, int width, int height, int pitch, const Rect* changed,
+                         int changedCount) {
   Impl& m = *impl_;
   if (!m.window || !pixels || width <= 0 || height <= 0 || pitch < width) return;
-  if (m.renderer)
+  if (m.renderer) {
     m.PresentRenderer(pixels, width, height, pitch);
-  else
-    m.PresentSurface(pixels, width, height, pitch);
+    return;
+  }
+  // The caller's account of what changed saves reading the whole frame.
+  m.hinted = changedCount >= 0;
+  m.hintRows = RowSpan{};
+  for (int i = 0; i < changedCount; ++i) {
+    int top = std::max(changed[i].top, 0), bottom = std::min(changed[i].bottom, height);
+    if (top >= bottom) continue;
+    if (m.hintRows.Empty()) m.hintRows = RowSpan{top, bottom};
+    m.hintRows.first = std::min(m.hintRows.first, top);
+    m.hintRows.last = std::max(m.hintRows.last, bottom);
+  }
+  m.PresentSurface(pixels, width, height, pitch);
 }
 
 int SdlBackend::RefreshHz() { return impl_->DisplayHz(); }

@@ -41,7 +41,8 @@ class SdlBackend : public Backend {
   bool PollEvent(Event* out) override;
   bool SetMode(int width, int height) override;
   // Allocates on the first frame and when a size changes, never otherwise.
-  void Present(const uint32_t* pixels, int width, int height, int pitch) override;
+  void Present(const uint32_t* pixels, int width, int height, int pitch, const Rect* changed = nullptr,
+               int changedCount = -1) override;
   int RefreshHz() override;
   // True only on the renderer path, when presenting was measured to wait.
   bool PresentWaitsForRefresh() override;
