@@ -217,10 +217,20 @@ class Surface final : public IDirectDrawSurface7 {
     if (!display_->presented || before.touchedSincePresent || !now.uniformKnown || !before.uniformKnown ||
         now.uniform != before.uniform)
       return -1;
+    // A game draws much the same things at the same places every frame, so
+    // most of the old damage lies within the new: compare that only once.
+    auto coveredByNow = [&now](const RECT& r) {
+      for (int i = 0; i < now.damage.count; ++i) {
+        const RECT& n = now.damage.rects[i];
+        if (r.left >= n.left && r.top >= n.top && r.right <= n.right && r.bottom <= n.bottom) return true;
+      }
+      return false;
+    };
     int count = 0;
     for (const gdi::Damage* d : {&now.damage, &before.damage}) {
       for (int i = 0; i < d->count; ++i) {
         const RECT& r = d->rects[i];
+        if (d == &before.damage && coveredByNow(r)) continue;
         size_t bytes = static_cast<size_t>(r.right - r.left) * (bpp_ / 8);
         LONG first = -1, last = -1;
         for (LONG y = r.top; y < r.bottom; ++y) {
