@@ -6,7 +6,10 @@ cd "$(dirname "$0")"
 scripts/deps.sh
 sanitize="${KORVANE_SANITIZE:-OFF}"
 dir=build
-[ "$sanitize" = "ON" ] && dir=build-asan
+if [ "$sanitize" = "ON" ]; then
+  dir=build-asan
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE="$sanitize" >/dev/null
 cmake --build "$dir"
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"

@@ -24,6 +24,11 @@ std::vector<uint8_t> Bmp24(int w, int h, std::vector<uint32_t> values) {
   return testbmp::Write(spec);
 }
 
+std::string Cwd() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof(buffer)) ? buffer : "/";
+}
+
 void ReleaseSprites() {
   for (IDirectDrawSurface7** s : {&sprites.LeftMalletRaised, &sprites.LeftMalletStriking, &sprites.RightMalletRaised,
                                   &sprites.RightMalletStriking, &sprites.TargetNormal, &sprites.TargetHit}) {
@@ -129,7 +134,7 @@ TEST_F(DisplayTest, MissingIntegerIdIsNotLookedForAsAFile) {
   // Files that a careless lookup of id 999 might find.
   char dir[] = "/tmp/korvane-ids-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string old = getcwd(nullptr, 0);
+  std::string old = Cwd();
   ASSERT_EQ(chdir(dir), 0);
   std::vector<uint8_t> bmp = Bmp24(2, 2, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000});
   for (const char* name : {"999", "#999"}) {
@@ -162,7 +167,7 @@ TEST_F(DisplayTest, ANameThatIsAResourceAndAFileLoadsTheResourceAndAFileNameLoad
   FILE* f = std::fopen(twin.c_str(), "wb");
   std::fwrite(blue.data(), 1, blue.size(), f);
   std::fclose(f);
-  std::string old = getcwd(nullptr, 0);
+  std::string old = Cwd();
   ASSERT_EQ(chdir(dir), 0);
 
   IDirectDrawSurface7* s = MakeSurface(2, 2);
