@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # deps.sh - installs the Debian packages Korvane needs to build, run and test (only what is missing).
+# Further package names given as arguments are installed too.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -8,6 +9,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils
   clang libclang-rt-14-dev python3
 )
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

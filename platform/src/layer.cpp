@@ -1,7 +1,12 @@
 // layer.cpp - back-end selection and live-object counts.
 #include "layer.h"
 
+#include "com_object.h"
+
 namespace platform {
+
+const GUID IID_IUNKNOWN = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
 namespace {
 backend::Backend* gBackend = nullptr;
 bool gOpened = false;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "com_object.h"
 #include "gdi/gdi_internal.h"
 #include "layer.h"
 
@@ -383,28 +384,16 @@ class Surface final : public IDirectDrawSurface7 {
   uint32_t keyLow_ = 0, keyHigh_ = 0;
 };
 
-class DirectDraw final : public IDirectDraw7 {
+class DirectDraw final : public platform::ComObject<IDirectDraw7> {
  public:
-  DirectDraw() : display_(std::make_shared<Display>()) { platform::LiveAdd(platform::Live::COM_OBJECT, 1); }
+  DirectDraw() : ComObject(IID_IDirectDraw7), display_(std::make_shared<Display>()) {
+    platform::LiveAdd(platform::Live::COM_OBJECT, 1);
+  }
   ~DirectDraw() override {
     display_->alive = false;
     platform::LiveAdd(platform::Live::COM_OBJECT, -1);
   }
 
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (riid != IID_IDirectDraw7) return E_NOINTERFACE;
-    AddRef();
-    *out = static_cast<IDirectDraw7*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
     bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
@@ -481,7 +470,6 @@ class DirectDraw final : public IDirectDraw7 {
 
  private:
   std::shared_ptr<Display> display_;
-  ULONG refs_ = 1;
 };
 
 }  // namespace

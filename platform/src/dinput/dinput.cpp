@@ -8,6 +8,7 @@
 
 #include "dinput/dinput_internal.h"
 #include "dinput/pad_mapping.h"
+#include "com_object.h"
 #include "layer.h"
 
 static_assert(sizeof(DIJOYSTATE2) == 272, "DIJOYSTATE2 must keep its Windows layout");
@@ -28,7 +29,6 @@ namespace platform {
 namespace dinput {
 namespace {
 
-const GUID UNKNOWN_IID = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 // Marks a guidInstance as one of ours: Data1 is the pad's index, Data4 a fold
 // of the pad's own guid, so a stale or foreign guid does not open another pad.
 constexpr WORD INSTANCE_MARK_2 = 0x4B56;
@@ -69,9 +69,10 @@ bool IsJoystickFormat(LPCDIDATAFORMAT f) {
 class Device;
 std::vector<Device*> gDevices;  // every live device, to share pads and settle exclusive use
 
-class Device final : public IDirectInputDevice8A {
+class Device final : public ComObject<IDirectInputDevice8A> {
  public:
-  Device(backend::Backend* b, int padId) : backend_(b), padId_(padId) {
+  Device(backend::Backend* b, int padId)
+      : ComObject(IID_IDirectInputDevice8A), backend_(b), padId_(padId) {
     std::fill(std::begin(ranges_), std::end(ranges_), DEFAULT_AXIS_RANGE);
     gDevices.push_back(this);
     LiveAdd(Live::DEVICE, 1);
@@ -88,20 +89,6 @@ class Device final : public IDirectInputDevice8A {
     LiveAdd(Live::DEVICE, -1);
   }
 
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (riid != UNKNOWN_IID && riid != IID_IDirectInputDevice8A) return E_NOINTERFACE;
-    AddRef();
-    *out = static_cast<IDirectInputDevice8A*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT SetDataFormat(LPCDIDATAFORMAT format) override {
     if (acquired_) return DIERR_ACQUIRED;
@@ -225,7 +212,6 @@ class Device final : public IDirectInputDevice8A {
 
   backend::Backend* backend_;
   int padId_;
-  ULONG refs_ = 1;
   bool formatSet_ = false;
   // Without SetCooperativeLevel a device is shared and reads in the background.
   HWND window_ = nullptr;
@@ -236,25 +222,13 @@ class Device final : public IDirectInputDevice8A {
   backend::PadSample last_;
 };
 
-class DirectInput final : public IDirectInput8A {
+class DirectInput final : public ComObject<IDirectInput8A> {
  public:
-  explicit DirectInput(backend::Backend* b) : backend_(b) { LiveAdd(Live::COM_OBJECT, 1); }
+  explicit DirectInput(backend::Backend* b) : ComObject(IID_IDirectInput8A), backend_(b) {
+    LiveAdd(Live::COM_OBJECT, 1);
+  }
   ~DirectInput() override { LiveAdd(Live::COM_OBJECT, -1); }
 
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (riid != UNKNOWN_IID && riid != IID_IDirectInput8A) return E_NOINTERFACE;
-    AddRef();
-    *out = static_cast<IDirectInput8A*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID ref, DWORD flags) override {
     if (!callback || (flags & ~static_cast<DWORD>(DIEDFL_ATTACHEDONLY))) return DIERR_INVALIDPARAM;
@@ -330,7 +304,6 @@ class DirectInput final : public IDirectInput8A {
   }
 
   backend::Backend* backend_;
-  ULONG refs_ = 1;
 };
 
 }  // namespace

@@ -197,7 +197,7 @@ BOOL TranslateMessage(const MSG* msg) {
   MSG c = *msg;
   c.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   c.wParam = static_cast<WPARAM>(ch);
-  gPosted.push_front(c);  // the character comes next, before anything posted earlier
+  gPosted.push_back(c);
   return TRUE;
 }
 
