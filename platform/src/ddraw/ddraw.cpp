@@ -163,6 +163,7 @@ class Surface final : public IDirectDrawSurface7 {
     if (!dc_ || dc != dc_) return DDERR_INVALIDPARAMS;
     gdi::DeleteSurfaceDC(dc_);
     dc_ = nullptr;
+    Written();  // a copy made from here on takes what the context drew
     return DD_OK;
   }
 
@@ -193,6 +194,7 @@ class Surface final : public IDirectDrawSurface7 {
   HRESULT Unlock(LPRECT) override {
     if (!locked_) return DDERR_NOTLOCKED;
     locked_ = false;
+    Written();
     return DD_OK;
   }
 
@@ -227,6 +229,7 @@ class Surface final : public IDirectDrawSurface7 {
       }
       return false;
     };
+    if (now.damage.SameDrawingAs(before.damage)) return 0;  // the same frame drawn again
     int count = 0;
     for (const gdi::Damage* d : {&now.damage, &before.damage}) {
       for (int i = 0; i < d->count; ++i) {
@@ -265,7 +268,7 @@ class Surface final : public IDirectDrawSurface7 {
     bool whole = r.left == 0 && r.top == 0 && r.right == width_ && r.bottom == height_;
     if (!whole) {
       FillRect(r, value);
-      buf_.damage.Add(r.left, r.top, r.right, r.bottom, width_, height_);
+      buf_.damage.Add(r.left, r.top, r.right, r.bottom, width_, height_, gdi::Mix(2, value) | 1);
       return;
     }
     // Clearing to the colour the buffer already has outside its damage only
@@ -282,6 +285,7 @@ class Surface final : public IDirectDrawSurface7 {
   }
 
   void Written() {
+    ++generation_;
     if (caps_ & DDSCAPS_PRIMARYSURFACE) buf_.touchedSincePresent = true;
   }
 
@@ -300,7 +304,12 @@ class Surface final : public IDirectDrawSurface7 {
   // differ, and skipping pixels within the source's colour key when keyed.
   void Copy(const RECT& d, const Surface& src, const RECT& s, bool keyed) {
     Written();
-    buf_.damage.Add(d.left, d.top, d.right, d.bottom, width_, height_);
+    // The same picture copied the same way gives the same pixels.
+    uint64_t signature = gdi::Mix(gdi::Mix(3, src.id_), src.generation_);
+    signature = gdi::Mix(signature, static_cast<uint64_t>(s.left) << 32 | static_cast<uint32_t>(s.top));
+    signature = gdi::Mix(signature, static_cast<uint64_t>(s.right) << 32 | static_cast<uint32_t>(s.bottom));
+    signature = gdi::Mix(signature, keyed && src.hasKey_ ? (static_cast<uint64_t>(src.keyHigh_) << 32 | src.keyLow_) : 1);
+    buf_.damage.Add(d.left, d.top, d.right, d.bottom, width_, height_, signature | 1);
     bool useKey = keyed && src.hasKey_;
     int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
     bool same = dw == sw && dh == sh;
@@ -378,6 +387,11 @@ class Surface final : public IDirectDrawSurface7 {
   ULONG refs_ = 1;
   Surface* back_ = nullptr;  // the primary's attached back buffer
   backend::Rect changes_[2 * gdi::Damage::MAX_RECTS];
+  // Which surface this is and how often it was written: what a copy from it
+  // puts down is known by these two.
+  uint64_t id_ = ++lastId;
+  uint64_t generation_ = 0;
+  static inline uint64_t lastId = 0;
   HDC dc_ = nullptr;
   bool locked_ = false;
   bool hasKey_ = false;

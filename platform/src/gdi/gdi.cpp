@@ -18,7 +18,18 @@ Bitmap gStockBitmap;
 
 }  // namespace
 
-void Damage::Add(LONG left, LONG top, LONG right, LONG bottom, int width, int height) {
+bool Damage::SameDrawingAs(const Damage& other) const {
+  if (count != other.count) return false;
+  for (int i = 0; i < count; ++i) {
+    const RECT &a = rects[i], &b = other.rects[i];
+    if (signatures[i] == 0 || signatures[i] != other.signatures[i] || a.left != b.left || a.top != b.top ||
+        a.right != b.right || a.bottom != b.bottom)
+      return false;
+  }
+  return true;
+}
+
+void Damage::Add(LONG left, LONG top, LONG right, LONG bottom, int width, int height, uint64_t signature) {
   left = std::max<LONG>(left, 0);
   top = std::max<LONG>(top, 0);
   right = std::min<LONG>(right, width);
@@ -33,8 +44,10 @@ void Damage::Add(LONG left, LONG top, LONG right, LONG bottom, int width, int he
       box.bottom = std::max(box.bottom, rects[i].bottom);
     }
     rects[0] = box;
+    signatures[0] = 0;  // a merged box no longer says what is in it
     count = 1;
   }
+  signatures[count] = signature;
   rects[count++] = RECT{left, top, right, bottom};
 }
 

@@ -14,15 +14,27 @@ class SizedFace;
 namespace gdi {
 
 // The parts of a pixel buffer written since it was last cleared: a few
-// rectangles, merged into one box when there would be too many.
+// rectangles, merged into one box when there would be too many. Each
+// rectangle may carry a signature of what was drawn there (0: not known);
+// two buffers cleared to one colour whose damage lists match rectangle for
+// rectangle, signature for signature, hold the same picture.
 struct Damage {
   static constexpr int MAX_RECTS = 32;
   RECT rects[MAX_RECTS];
+  uint64_t signatures[MAX_RECTS];
   int count = 0;
   // Adds the rectangle, clipped to a width x height buffer.
-  void Add(LONG left, LONG top, LONG right, LONG bottom, int width, int height);
+  void Add(LONG left, LONG top, LONG right, LONG bottom, int width, int height, uint64_t signature = 0);
   void Clear() { count = 0; }
+  // The same drawing as other's, known by signatures alone.
+  bool SameDrawingAs(const Damage& other) const;
 };
+
+// Mixes a value into a drawing signature.
+inline uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15u + (h << 6) + (h >> 2);
+  return h * 0xFF51AFD7ED558CCDu;
+}
 
 // Pixels a device context draws into: a surface's memory or a bitmap's.
 struct PixelTarget {
@@ -32,8 +44,8 @@ struct PixelTarget {
   int pitch = 0;  // bytes per row
   int bpp = 32;   // 32: 0x00RRGGBB; 16: RGB 565
   Damage* damage = nullptr;  // a surface's record of what was drawn, when it keeps one
-  void Touch(LONG left, LONG top, LONG right, LONG bottom) const {
-    if (damage) damage->Add(left, top, right, bottom, width, height);
+  void Touch(LONG left, LONG top, LONG right, LONG bottom, uint64_t signature = 0) const {
+    if (damage) damage->Add(left, top, right, bottom, width, height, signature);
   }
 };
 

@@ -70,7 +70,11 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
       right = std::max<LONG>(right, std::max<LONG>(pen + g->left + g->width, pen + g->advance));
       pen += g->advance;
     }
-    t.Touch(left, y, right, static_cast<LONG>(y) + font::CellHeight(face));
+    uint64_t signature = gdi::Mix(gdi::Mix(gdi::Mix(1, reinterpret_cast<uintptr_t>(face)), dc->textColor),
+                                  static_cast<uint64_t>(dc->bkMode) << 32 | static_cast<uint32_t>(x));
+    signature = gdi::Mix(signature, static_cast<uint32_t>(y));
+    for (int i = 0; i < length; ++i) signature = gdi::Mix(signature, static_cast<unsigned char>(text[i]));
+    t.Touch(left, y, right, static_cast<LONG>(y) + font::CellHeight(face), signature | 1);
   }
   if (dc->bkMode == OPAQUE) {
     // An opaque background box in white, the default background colour.
