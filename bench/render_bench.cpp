@@ -12,6 +12,8 @@ namespace {
 
 LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
+// state.range(0): 0 draws the same frame every time (what the game does
+// between changes), 1 changes the score and the mallet every frame.
 void BM_RenderFrame(benchmark::State& state) {
   backend::FakeBackend fake;
   fake.SetCapture(false);
@@ -34,11 +36,18 @@ void BM_RenderFrame(benchmark::State& state) {
   game.leftMalletSlot = 1;
   game.score = 1234;
   for (int i = 0; i < 10; ++i) RenderFrame();  // warm the glyph caches
-  for (auto _ : state) RenderFrame();
+  bool changing = state.range(0) != 0;
+  for (auto _ : state) {
+    if (changing) {
+      game.score += 1;
+      game.rightMalletSlot = game.score % 3;
+    }
+    RenderFrame();
+  }
   ReleaseDisplay();
   platform::ResetUserState();
   platform::UseBackend(nullptr);
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "com_object.h"
+#include "font/font.h"
 #include "gdi/gdi_internal.h"
 #include "layer.h"
 
@@ -23,7 +24,7 @@ struct Display {
   bool presented = false;     // the back-end has been shown a frame
 };
 
-class Surface final : public IDirectDrawSurface7 {
+class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
  public:
   Surface(std::shared_ptr<Display> display, int width, int height, int bpp, DWORD caps)
       : display_(std::move(display)), width_(width), height_(height), bpp_(bpp), caps_(caps) {
@@ -126,6 +127,8 @@ class Surface final : public IDirectDrawSurface7 {
       // Keep to the refresh grid unless we fell a whole period behind.
       display_->nextRefresh = display_->nextRefresh + period > now ? display_->nextRefresh + period : now + period;
     }
+    back_->FinishFrame();
+    FinishFrame();
     std::swap(buf_, back_->buf_);
     int count = Changes(*back_);
     b->Present(reinterpret_cast<const uint32_t*>(buf_.memory.data()), width_, height_, pitch_ / 4, changes_,
@@ -154,7 +157,7 @@ class Surface final : public IDirectDrawSurface7 {
     if (locked_) return DDERR_SURFACEBUSY;
     if (platform::TakeFault(platform::Fault::SURFACE_GET_DC)) return DDERR_GENERIC;
     Written();
-    dc_ = gdi::CreateSurfaceDC(gdi::PixelTarget{buf_.memory.data(), width_, height_, pitch_, bpp_, &buf_.damage});
+    dc_ = gdi::CreateSurfaceDC(gdi::PixelTarget{buf_.memory.data(), width_, height_, pitch_, bpp_, this});
     *out = dc_;
     return DD_OK;
   }
@@ -179,6 +182,7 @@ class Surface final : public IDirectDrawSurface7 {
     if (rect && !Inside(*rect)) return DDERR_INVALIDRECT;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     if (platform::TakeFault(platform::Fault::SURFACE_LOCK_BUSY)) return DDERR_WASSTILLDRAWING;
+    Prepare();
     Describe(desc);
     uint8_t* p = buf_.memory.data();
     if (rect) p += static_cast<ptrdiff_t>(rect->top) * pitch_ + rect->left * (bpp_ / 8);
@@ -266,22 +270,111 @@ class Surface final : public IDirectDrawSurface7 {
   void Fill(const RECT& r, uint32_t value) {
     Written();
     bool whole = r.left == 0 && r.top == 0 && r.right == width_ && r.bottom == height_;
+    Prepare();
     if (!whole) {
       FillRect(r, value);
       buf_.damage.Add(r.left, r.top, r.right, r.bottom, width_, height_, gdi::Mix(2, value) | 1);
       return;
     }
-    // Clearing to the colour the buffer already has outside its damage only
-    // needs the damage redone: for a game that clears every frame, most of
-    // the frame is left as it is.
     if (buf_.uniformKnown && buf_.uniform == value) {
-      for (int i = 0; i < buf_.damage.count; ++i) FillRect(buf_.damage.rects[i], value);
+      // Clearing to the colour the buffer already has outside its damage:
+      // a game that clears every frame will most likely draw again what is
+      // there. So the clear is put off, and each drawing that repeats the
+      // old ones in order is skipped (see Skip); the first that differs
+      // makes the clear and the skipped drawings happen after all.
+      bool known = buf_.damage.count > 0;
+      for (int i = 0; i < buf_.damage.count; ++i) known &= buf_.damage.signatures[i] != 0;
+      if (known) {
+        pending_ = buf_.damage;
+        matched_ = 0;
+      } else {
+        for (int i = 0; i < buf_.damage.count; ++i) FillRect(buf_.damage.rects[i], value);
+      }
     } else {
       FillRect(r, value);
     }
     buf_.uniformKnown = true;
     buf_.uniform = value;
     buf_.damage.Clear();
+  }
+
+  // A drawing that may need doing later, when it was skipped.
+  struct Skipped {
+    bool text;
+    RECT d, s;
+    Surface* src;
+    bool keyed;
+    font::SizedFace* face;
+    uint32_t rgb;
+    int x, y, length;
+    char chars[96];
+  };
+
+  // True when a drawing of box with this signature repeats, in order, what
+  // the buffer already shows under a put-off clear: it is then counted as
+  // drawn. Otherwise the put-off work is done first.
+  bool Skip(const RECT& box, uint64_t signature) {
+    if (matched_ < 0) return false;
+    if (matched_ < pending_.count) {
+      const RECT& p = pending_.rects[matched_];
+      if (pending_.signatures[matched_] == signature && p.left == box.left && p.top == box.top &&
+          p.right == box.right && p.bottom == box.bottom) {
+        buf_.damage.Add(box.left, box.top, box.right, box.bottom, width_, height_, signature);
+        ++matched_;
+        return true;
+      }
+    }
+    Prepare();
+    return false;
+  }
+
+  // Ends a frame drawn under a put-off clear: when it repeated every old
+  // drawing, the pixels are right as they are.
+  void FinishFrame() {
+    if (matched_ >= 0 && matched_ == pending_.count) matched_ = -1;
+    Prepare();
+  }
+
+  // gdi::Canvas
+  void Prepare() override {
+    if (matched_ < 0) return;
+    int skipped = matched_;
+    matched_ = -1;
+    for (int i = 0; i < pending_.count; ++i) FillRect(pending_.rects[i], buf_.uniform);
+    for (int i = 0; i < skipped; ++i) {
+      const Skipped& k = skipped_[i];
+      if (k.text) {
+        font::DrawText(k.face, reinterpret_cast<uint32_t*>(buf_.memory.data()), width_, height_, pitch_ / 4, k.x,
+                       k.y, k.chars, k.length, k.rgb);
+      } else {
+        // The source must still exist: a put-off clear lasts only until the
+        // flip, and the game releases no sprite while it draws a frame.
+        k.src->Prepare();
+        CopyPixels(k.d, *k.src, k.s, k.keyed);
+      }
+    }
+  }
+  void Drawn(LONG left, LONG top, LONG right, LONG bottom, uint64_t signature) override {
+    Written();
+    buf_.damage.Add(left, top, right, bottom, width_, height_, signature);
+  }
+  bool SkipText(const RECT& box, uint64_t signature, font::SizedFace* face, uint32_t rgb, int x, int y,
+                const char* text, int length) override {
+    if (matched_ < 0 || length > static_cast<int>(sizeof(Skipped::chars))) {
+      Prepare();
+      return false;
+    }
+    int slot = matched_;
+    if (!Skip(box, signature)) return false;
+    Skipped& k = skipped_[slot];
+    k.text = true;
+    k.face = face;
+    k.rgb = rgb;
+    k.x = x;
+    k.y = y;
+    k.length = length;
+    std::memcpy(k.chars, text, static_cast<size_t>(length));
+    return true;
   }
 
   void Written() {
@@ -302,14 +395,26 @@ class Surface final : public IDirectDrawSurface7 {
 
   // Copies src's rectangle s onto d, scaling by nearest pixel when the sizes
   // differ, and skipping pixels within the source's colour key when keyed.
-  void Copy(const RECT& d, const Surface& src, const RECT& s, bool keyed) {
+  void Copy(const RECT& d, Surface& src, const RECT& s, bool keyed) {
     Written();
     // The same picture copied the same way gives the same pixels.
     uint64_t signature = gdi::Mix(gdi::Mix(3, src.id_), src.generation_);
     signature = gdi::Mix(signature, static_cast<uint64_t>(s.left) << 32 | static_cast<uint32_t>(s.top));
     signature = gdi::Mix(signature, static_cast<uint64_t>(s.right) << 32 | static_cast<uint32_t>(s.bottom));
     signature = gdi::Mix(signature, keyed && src.hasKey_ ? (static_cast<uint64_t>(src.keyHigh_) << 32 | src.keyLow_) : 1);
-    buf_.damage.Add(d.left, d.top, d.right, d.bottom, width_, height_, signature | 1);
+    signature |= 1;
+    int slot = matched_;
+    if (&src != this && Skip(d, signature)) {
+      skipped_[slot] = Skipped{false, d, s, &src, keyed, nullptr, 0, 0, 0, 0, {}};
+      return;
+    }
+    Prepare();
+    src.Prepare();
+    buf_.damage.Add(d.left, d.top, d.right, d.bottom, width_, height_, signature);
+    CopyPixels(d, src, s, keyed);
+  }
+
+  void CopyPixels(const RECT& d, const Surface& src, const RECT& s, bool keyed) {
     bool useKey = keyed && src.hasKey_;
     int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
     bool same = dw == sw && dh == sh;
@@ -389,6 +494,11 @@ class Surface final : public IDirectDrawSurface7 {
   backend::Rect changes_[2 * gdi::Damage::MAX_RECTS];
   // Which surface this is and how often it was written: what a copy from it
   // puts down is known by these two.
+  // A put-off clear: the drawings the buffer showed before it, and how many
+  // of them the frame has repeated so far (-1: none put off).
+  gdi::Damage pending_;
+  int matched_ = -1;
+  Skipped skipped_[gdi::Damage::MAX_RECTS];
   uint64_t id_ = ++lastId;
   uint64_t generation_ = 0;
   static inline uint64_t lastId = 0;

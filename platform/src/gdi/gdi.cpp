@@ -244,6 +244,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (height < 0) y += height + 1, height = -height;
   if (sw < 0) sx += sw + 1, sw = -sw;
   if (sh < 0) sy += sh + 1, sh = -sh;
+  dt.Prepare();
+  st.Prepare();
   dt.Touch(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
   bool fast = dt.bpp == 32 && st.bpp == 32;
   for (int row = 0; row < height; ++row) {
@@ -275,13 +277,17 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
 
 COLORREF GetPixel(HDC handle, int x, int y) {
   DC* dc = gdi::FindDC(handle);
-  return dc ? gdi::ReadPixel(dc->Target(), x, y) : CLR_INVALID;
+  if (!dc) return CLR_INVALID;
+  gdi::PixelTarget t = dc->Target();
+  t.Prepare();
+  return gdi::ReadPixel(t, x, y);
 }
 
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
   DC* dc = gdi::FindDC(handle);
   if (!dc) return CLR_INVALID;
   gdi::PixelTarget t = dc->Target();
+  t.Prepare();
   t.Touch(x, y, static_cast<LONG>(x) + 1, static_cast<LONG>(y) + 1);
   return gdi::WritePixel(t, x, y, color & 0x00FFFFFF);
 }

@@ -36,6 +36,23 @@ inline uint64_t Mix(uint64_t h, uint64_t v) {
   return h * 0xFF51AFD7ED558CCDu;
 }
 
+// A surface that keeps account of what is drawn on it (see ddraw.cpp): it
+// is told of every drawing, and it may already hold the text a context is
+// about to draw, drawn there the same way by the frame before.
+class Canvas {
+ public:
+  // Before its pixels are read, or written other than through Drawn/SkipText.
+  virtual void Prepare() = 0;
+  // A drawing covered the rectangle; signature says what it was (0: unknown).
+  virtual void Drawn(LONG left, LONG top, LONG right, LONG bottom, uint64_t signature) = 0;
+  // True, and the text counts as drawn, when the pixels already show it.
+  virtual bool SkipText(const RECT& box, uint64_t signature, font::SizedFace* face, uint32_t rgb, int x, int y,
+                        const char* text, int length) = 0;
+
+ protected:
+  ~Canvas() = default;
+};
+
 // Pixels a device context draws into: a surface's memory or a bitmap's.
 struct PixelTarget {
   uint8_t* bits = nullptr;
@@ -43,9 +60,12 @@ struct PixelTarget {
   int height = 0;
   int pitch = 0;  // bytes per row
   int bpp = 32;   // 32: 0x00RRGGBB; 16: RGB 565
-  Damage* damage = nullptr;  // a surface's record of what was drawn, when it keeps one
+  Canvas* canvas = nullptr;  // the surface behind a surface's context
+  void Prepare() const {
+    if (canvas) canvas->Prepare();
+  }
   void Touch(LONG left, LONG top, LONG right, LONG bottom, uint64_t signature = 0) const {
-    if (damage) damage->Add(left, top, right, bottom, width, height, signature);
+    if (canvas) canvas->Drawn(left, top, right, bottom, signature);
   }
 };
 

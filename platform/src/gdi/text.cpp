@@ -60,7 +60,7 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
   font::SizedFace* face = gdi::FaceOf(dc->font);
   if (!t.bits || !face || length == 0) return TRUE;
 
-  if (t.damage) {
+  if (t.canvas) {
     // What the text covers: every glyph's box and, when opaque, its cell.
     LONG left = x, right = x, pen = x;
     for (int i = 0; i < length; ++i) {
@@ -74,7 +74,13 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
                                   static_cast<uint64_t>(dc->bkMode) << 32 | static_cast<uint32_t>(x));
     signature = gdi::Mix(signature, static_cast<uint32_t>(y));
     for (int i = 0; i < length; ++i) signature = gdi::Mix(signature, static_cast<unsigned char>(text[i]));
-    t.Touch(left, y, right, static_cast<LONG>(y) + font::CellHeight(face), signature | 1);
+    RECT box{left, y, right, static_cast<LONG>(y) + font::CellHeight(face)};
+    signature |= 1;
+    if (t.bpp == 32 && dc->bkMode == TRANSPARENT &&
+        t.canvas->SkipText(box, signature, face, gdi::ColorToRaw(32, dc->textColor), x, y, text, length))
+      return TRUE;
+    t.Prepare();
+    t.Touch(box.left, box.top, box.right, box.bottom, signature);
   }
   if (dc->bkMode == OPAQUE) {
     // An opaque background box in white, the default background colour.
