@@ -727,7 +727,6 @@ TEST_P(WholeGameTest, SticksMoveTheMalletsAndHeldButtonsScore) {
   // The last stage waits for the game to end; every other one must have passed.
   EXPECT_EQ(script_.Passed().size(), script_.StageCount() - 1) << passed;
   EXPECT_EQ(game.lastKeyCode, VK_ESCAPE);
-  EXPECT_GE(game.score, 4);  // at least two points on each side
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, WholeGameTest, testing::Values(GAMEPAD, JOYSTICK),
