@@ -132,6 +132,9 @@ void SdlBackend::Impl::SetHints() {
   // The layer decides whether a pad may be read in the background (the
   // foreground rule of DirectInput); SDL should keep its state current.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // SDL's poll sentinel is an event put in the queue at each pump; waiting
+  // on the queue between frames would find it there and wake at once.
+  SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
 }
 
 bool SdlBackend::Impl::EnsurePads() {
