@@ -16,12 +16,12 @@
 namespace {
 
 std::vector<uint8_t> Bmp24(int w, int h, std::vector<uint32_t> values) {
-  testbmp::Spec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.bpp = 24;
-  spec.values = std::move(values);
-  return testbmp::Write(spec);
+  testbmp::BmpShape shape;
+  shape.width = w;
+  shape.height = h;
+  shape.bpp = 24;
+  shape.values = std::move(values);
+  return testbmp::Write(shape);
 }
 
 std::string Cwd() {

@@ -14,7 +14,7 @@ namespace {
 using image::Bitmap;
 using image::DecodeBmp;
 using testbmp::BI_BITFIELDS;
-using testbmp::Spec;
+using testbmp::BmpShape;
 
 Bitmap Decode(const std::vector<uint8_t>& file) {
   Bitmap b;
@@ -27,7 +27,7 @@ const std::vector<uint32_t> COLOURS = {0xFF0000, 0x00FF00, 0x0000FF,
                                        0x123456, 0xFFFFFF, 0x000001};
 
 TEST(BmpReader, BottomUp24BitRowsComeOutTopRowFirstDespitePadding) {
-  Spec s;
+  BmpShape s;
   s.width = 3;
   s.height = 2;
   s.values = COLOURS;
@@ -41,7 +41,7 @@ TEST(BmpReader, BottomUp24BitRowsComeOutTopRowFirstDespitePadding) {
 }
 
 TEST(BmpReader, TopDown24BitGivesTheSamePicture) {
-  Spec s;
+  BmpShape s;
   s.width = 3;
   s.height = -2;
   s.values = COLOURS;
@@ -51,7 +51,7 @@ TEST(BmpReader, TopDown24BitGivesTheSamePicture) {
 }
 
 TEST(BmpReader, Plain32BitIgnoresTheFourthByte) {
-  Spec s;
+  BmpShape s;
   s.width = 2;
   s.height = 1;
   s.bpp = 32;
@@ -72,7 +72,7 @@ TEST(BmpReader, PalettedDepthsLookUpEveryPixel) {
   for (const Case& c : {Case{1, 40, 2}, Case{4, 40, 8}, Case{8, 40, 8}, Case{8, 12, 256},
                         Case{4, 124, 16}}) {
     SCOPED_TRACE("bpp " + std::to_string(c.bpp) + ", header " + std::to_string(c.headerBytes));
-    Spec s;
+    BmpShape s;
     s.width = 11;  // not a whole number of bytes at 1 and 4 bits, padded at all three
     s.height = 3;
     s.bpp = c.bpp;
@@ -91,7 +91,7 @@ TEST(BmpReader, PalettedDepthsLookUpEveryPixel) {
 }
 
 TEST(BmpReader, SixteenBitsAre555UnlessMasksSayOtherwise) {
-  Spec s;
+  BmpShape s;
   s.width = 3;
   s.height = 1;
   s.bpp = 16;
@@ -108,7 +108,7 @@ TEST(BmpReader, SixteenBitsAre555UnlessMasksSayOtherwise) {
 TEST(BmpReader, ThirtyTwoBitMasksMayPutChannelsAnywhere) {
   for (uint32_t headerBytes : {40u, 56u, 108u}) {
     SCOPED_TRACE(headerBytes);
-    Spec s;
+    BmpShape s;
     s.width = 2;
     s.height = 1;
     s.bpp = 32;
@@ -125,7 +125,7 @@ TEST(BmpReader, ThirtyTwoBitMasksMayPutChannelsAnywhere) {
 TEST(BmpReader, RefusesBadFilesWithoutTouchingTheOutput) {
   using Bytes = std::vector<uint8_t>;
   const auto Base = [](int bpp) {
-    Spec s;
+    BmpShape s;
     s.width = 4;
     s.height = 2;
     s.bpp = bpp;
@@ -210,7 +210,7 @@ class BmpFile : public ::testing::Test {
 };
 
 TEST_F(BmpFile, ReadsAFileFromDisk) {
-  Spec s;
+  BmpShape s;
   s.width = 3;
   s.height = 2;
   s.values = COLOURS;
@@ -233,7 +233,7 @@ TEST_F(BmpFile, RefusesMissingEmptyAndOversizedFiles) {
   std::fclose(f);
   EXPECT_FALSE(image::DecodeBmpFile(path_.c_str(), &out));
   // A valid start and a sparse tail past 64 MiB: refused by its size alone.
-  Spec s;
+  BmpShape s;
   const std::vector<uint8_t> bytes = testbmp::Write(s);
   f = std::fopen(path_.c_str(), "wb");
   ASSERT_NE(f, nullptr);

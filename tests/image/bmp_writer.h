@@ -9,7 +9,7 @@ namespace testbmp {
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_BITFIELDS = 3;
 
-struct Spec {
+struct BmpShape {
   int width = 1;
   int height = 1;              // negative: rows stored top-down
   int bpp = 24;
@@ -36,7 +36,7 @@ inline uint32_t GetU32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 // The whole file: file header, info header, masks or palette, padded rows.
-inline std::vector<uint8_t> Write(const Spec& s) {
+inline std::vector<uint8_t> Write(const BmpShape& s) {
   const bool core = s.headerBytes == 12;
   const int rows = s.height < 0 ? -s.height : s.height;
   const size_t stride = (static_cast<size_t>(s.width) * s.bpp + 31) / 32 * 4;
