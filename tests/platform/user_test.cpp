@@ -102,6 +102,8 @@ TEST_F(UserTest, ClassIsRegisteredOnce) {
   EXPECT_EQ(RegisterClassExA(&wc), 0);
 }
 
+// Differs from Windows on purpose: showing sends WM_SETCURSOR, since a window
+// that covers the screen has the pointer over it from the start.
 TEST_F(UserTest, ShowWindowShowsAndAsksForTheCursor) {
   HWND w = Make();
   EXPECT_FALSE(ShowWindow(w, SW_SHOWDEFAULT));
@@ -188,6 +190,7 @@ void CALLBACK CountTick(HWND w, UINT m, UINT_PTR id, DWORD) {
   ++threadTicks;
 }
 
+// Differs from Windows on purpose: thread timer identifiers are small numbers.
 TEST_F(UserTest, ThreadTimerReachesItsCallbackThroughDispatchUntilKilled) {
   threadTicks = 0;
   UINT_PTR a = SetTimer(nullptr, 0, 10, CountTick);
@@ -272,6 +275,8 @@ TEST_F(UserTest, KeysArriveAsKeyDownsAndSystemKeysAsSysKeyDowns) {
   EXPECT_EQ((repeat[0].lParam >> KF_REPEAT_BIT) & 1, 1);
 }
 
+// Differs from Windows on purpose: the window manager's close button and
+// SIGINT/SIGTERM all arrive as WM_SYSCOMMAND SC_CLOSE.
 TEST_F(UserTest, AltF4AndTheSystemCloseRequestDestroyTheWindow) {
   for (bool viaKeys : {true, false}) {
     seen.clear();
@@ -291,6 +296,7 @@ TEST_F(UserTest, AltF4AndTheSystemCloseRequestDestroyTheWindow) {
   }
 }
 
+// Differs from Windows on purpose: the clocks count from the layer's start.
 TEST_F(UserTest, MetricsCursorModuleAndClocks) {
   fake.SetDesktopSize(1920, 1080);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
