@@ -156,6 +156,7 @@ void ResetMessages() {
 
 void ResetUserState() {
   ResetFaults();
+  ResetSystem();
   ResetMessages();
   ResetWindows();
   UseBackend(CurrentBackend());  // forget that it was opened

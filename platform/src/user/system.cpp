@@ -15,6 +15,13 @@ DWORD gLastError = 0;
 bool gCursorHidden = false;
 }  // namespace
 
+namespace platform {
+void ResetSystem() {
+  gLastError = 0;
+  gCursorHidden = false;
+}
+}  // namespace platform
+
 int GetSystemMetrics(int index) {
   backend::Backend* b = platform::OpenBackend();
   if (!b) return 0;

@@ -31,5 +31,6 @@ DWORD NowMs();
 void ResetWindows();
 void ResetMessages();
 void ResetFaults();
+void ResetSystem();
 
 }  // namespace platform
