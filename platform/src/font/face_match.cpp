@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 namespace font {
 namespace {
@@ -38,15 +39,48 @@ bool ToCandidate(FcPattern* font, FaceCandidate* out) {
 
 }  // namespace
 
-bool MatchFace(const char* family, int weight, bool italic,
-               bool (*accept)(const FaceCandidate& candidate, void* context), void* context) {
+namespace {
+
+// fontconfig's start reads its whole configuration and cache index; it can
+// run while the display is being opened, on a thread of its own that the
+// first lookup waits for.
+struct WarmUpThread {
+  std::thread thread;
+  ~WarmUpThread() {
+    if (thread.joinable()) thread.join();
+  }
+} gWarmUp;
+
+void StartFontconfig() {
+  gFcReady = FcInit() == FcTrue;
+}
+
+void EnsureFontconfig() {
+  if (gWarmUp.thread.joinable()) gWarmUp.thread.join();
   if (!gFcTried) {
     gFcTried = true;
-    gFcReady = FcInit() == FcTrue;
+    StartFontconfig();
+  }
+  static bool finiRegistered = false;
+  if (gFcReady && !finiRegistered) {
     // fontconfig keeps part of its configuration unreachable until FcFini;
     // hand it back at exit so that leak checkers see a clean process.
-    if (gFcReady) std::atexit(FcFini);
+    finiRegistered = true;
+    std::atexit(FcFini);
   }
+}
+
+}  // namespace
+
+void WarmUp() {
+  if (gFcTried) return;
+  gFcTried = true;
+  gWarmUp.thread = std::thread(StartFontconfig);
+}
+
+bool MatchFace(const char* family, int weight, bool italic,
+               bool (*accept)(const FaceCandidate& candidate, void* context), void* context) {
+  EnsureFontconfig();
   if (!gFcReady) return false;
 
   FcPattern* request = FcPatternCreate();

@@ -35,6 +35,11 @@ class SizedFace;
 // at all can be found (the failure is cached too).
 SizedFace* GetFace(const char* family, int cellHeight, int weight, bool italic);
 
+// Starts reading fontconfig's configuration on a thread of its own, so that
+// it overlaps other start-up work; the first GetFace waits for it. Optional,
+// and only the first call does anything.
+void WarmUp();
+
 // Pixels from the cell's top to the baseline; 0 for a null face.
 int Ascent(const SizedFace* face);
 // Height of the character cell in pixels; 0 for a null face.

@@ -19,6 +19,7 @@ namespace backend {
 namespace {
 
 volatile sig_atomic_t gCloseSignal = 0;
+constexpr uint64_t PUMP_INTERVAL_MICROS = 1000;
 
 void OnCloseSignal(int) { gCloseSignal = 1; }
 
@@ -85,6 +86,7 @@ struct SdlBackend::Impl {
   int surfaceWidth = 0, surfaceHeight = 0, pictureWidth = 0, pictureHeight = 0;
   Placement placement;
   ChangedRows changed;       // only rows that changed are scaled and sent
+  uint64_t lastPump = 0;     // when SDL last read the X server and the devices
   bool hinted = false;       // this frame came with the rows that changed
   RowSpan hintRows;
   bool bordersDirty = true;  // the borders need painting black again
@@ -461,6 +463,9 @@ bool SdlBackend::Open(std::string* why) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  // The game takes keys, never text: spare Xlib reading and compiling the
+  // locale's table of compose sequences, the slowest part of its start.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (why) {
       *why = std::string("cannot open the display: ") + SDL_GetError();
@@ -566,8 +571,16 @@ bool SdlBackend::PollEvent(Event* out) {
     return true;
   }
   if (!m.videoUp && !m.padsUp) return false;
+  // Asking the X server and the devices costs system calls; the message
+  // loop asks many times a frame, the answer is fresh enough for a
+  // millisecond (and a wait for the refresh wakes at once for input).
+  uint64_t now = MonotonicMicros();
+  if (now - m.lastPump >= PUMP_INTERVAL_MICROS) {
+    SDL_PumpEvents();
+    m.lastPump = now;
+  }
   SDL_Event e;
-  while (SDL_PollEvent(&e))
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
     if (m.Translate(e, out)) return true;
   return false;
 }
@@ -623,12 +636,6 @@ bool SdlBackend::WaitForInput(uint64_t micros) {
   }
   for (;;) {
     if (gCloseSignal) return true;
-    // Take everything SDL has, so that waiting on its queue cannot wake at
-    // once again for an event that is not input; PollEvent hands it out later.
-    SDL_Event e;
-    Event ev;
-    while (SDL_PollEvent(&e))
-      if (m.Translate(e, &ev)) m.synthetic.push_back(ev);
     for (const Event& q : m.synthetic)
       if (q.type == EventType::KEY_DOWN || q.type == EventType::CLOSE_REQUEST) return true;
     uint64_t now = MonotonicMicros();
@@ -639,7 +646,17 @@ bool SdlBackend::WaitForInput(uint64_t micros) {
       WaitUntil(micros);
       return false;
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>((left - 500) / 1000));
+    // Whatever wakes the wait is taken off SDL's queue, so that the next
+    // wait does not wake at once for an event that is not input;
+    // PollEvent hands it out later.
+    SDL_Event e;
+    bool woken = SDL_WaitEventTimeout(&e, static_cast<int>((left - 500) / 1000)) != 0;
+    m.lastPump = MonotonicMicros();
+    if (!woken) continue;
+    Event ev;
+    if (m.Translate(e, &ev)) m.synthetic.push_back(ev);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      if (m.Translate(e, &ev)) m.synthetic.push_back(ev);
   }
 }
 
