@@ -1,33 +1,17 @@
 #!/usr/bin/env python3
 """e2e.py - the real korvane binary under Xvfb: keys from xdotool, screenshots read back."""
 import os
-import shutil
 import signal
-import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from sprites import LEFT_SLOTS, RIGHT_SLOTS, WHITE, read_bmp  # noqa: E402
+
 BINARY = os.environ.get("KORVANE_BINARY", "build/korvane")
 RESOURCES = os.environ.get("KORVANE_RESOURCES", os.path.join(os.path.dirname(__file__), "..", "..", "resources"))
-LEFT_SLOTS = [(209, 70), (179, 190), (209, 310)]
-RIGHT_SLOTS = [(370, 70), (400, 190), (370, 310)]
-WHITE = (255, 255, 255)
-
-
-def read_bmp(path):
-    """A 24-bit bottom-up .bmp as (width, height, rows of (r, g, b))."""
-    data = open(path, "rb").read()
-    offset = struct.unpack_from("<I", data, 10)[0]
-    width, height = struct.unpack_from("<ii", data, 18)
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in range(height):
-        base = offset + (height - 1 - y) * stride
-        rows.append([(data[base + 3 * x + 2], data[base + 3 * x + 1], data[base + 3 * x]) for x in range(width)])
-    return width, height, rows
 
 
 SPRITES = {name: read_bmp(os.path.join(RESOURCES, name + ".bmp")) for name in

@@ -11,13 +11,12 @@ Text goes through two different font rasterisers (Wine's, ours), so the
 overlay rows and the red score are compared by where their ink lies only.
 """
 import os
-import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from sprites import LEFT_SLOTS, RIGHT_SLOTS, WHITE, read_bmp  # noqa: E402
+
 WIDTH, HEIGHT = 640, 480
-WHITE = (255, 255, 255)
-LEFT_SLOTS = [(209, 70), (179, 190), (209, 310)]
-RIGHT_SLOTS = [(370, 70), (400, 190), (370, 310)]
 # Raised mallets stand 50 px outside their slot's target corner.
 MALLETS = [("left_mallet_raised", LEFT_SLOTS[0][0] - 50, LEFT_SLOTS[0][1]),
            ("right_mallet_raised", RIGHT_SLOTS[0][0] + 50, RIGHT_SLOTS[0][1])]
@@ -26,19 +25,6 @@ OVERLAY_ROWS = [5 + 15 * k for k in range(10)]
 SCORE = (300, 215, 400, 300)
 SCORE_ORIGIN = (310, 225)
 TEXT_SLACK = 4  # px a text edge may move between the two rasterisers
-
-
-def read_bmp(path):
-    """A 24-bit bottom-up .bmp as (width, height, rows of (r, g, b))."""
-    data = open(path, "rb").read()
-    offset = struct.unpack_from("<I", data, 10)[0]
-    width, height = struct.unpack_from("<ii", data, 18)
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in range(height):
-        base = offset + (height - 1 - y) * stride
-        rows.append([(data[base + 3 * x + 2], data[base + 3 * x + 1], data[base + 3 * x]) for x in range(width)])
-    return width, height, rows
 
 
 class Shot:
