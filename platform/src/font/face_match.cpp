@@ -44,29 +44,28 @@ namespace {
 // fontconfig's start reads its whole configuration and cache index; it can
 // run while the display is being opened, on a thread of its own that the
 // first lookup waits for.
-struct WarmUpThread {
-  std::thread thread;
-  ~WarmUpThread() {
-    if (thread.joinable()) thread.join();
-  }
-} gWarmUp;
+std::thread gWarmUp;
 
-void StartFontconfig() {
-  gFcReady = FcInit() == FcTrue;
+void Join() {
+  if (gWarmUp.joinable()) gWarmUp.join();
+}
+
+void StartFontconfig() { gFcReady = FcInit() == FcTrue; }
+
+// Waits for a warm-up still running, then hands fontconfig's configuration
+// back, so that leak checkers see a clean process (fontconfig keeps part of
+// it unreachable until FcFini).
+void AtExit() {
+  Join();
+  if (gFcReady) FcFini();
 }
 
 void EnsureFontconfig() {
-  if (gWarmUp.thread.joinable()) gWarmUp.thread.join();
+  Join();
   if (!gFcTried) {
     gFcTried = true;
+    std::atexit(AtExit);
     StartFontconfig();
-  }
-  static bool finiRegistered = false;
-  if (gFcReady && !finiRegistered) {
-    // fontconfig keeps part of its configuration unreachable until FcFini;
-    // hand it back at exit so that leak checkers see a clean process.
-    finiRegistered = true;
-    std::atexit(FcFini);
   }
 }
 
@@ -75,7 +74,8 @@ void EnsureFontconfig() {
 void WarmUp() {
   if (gFcTried) return;
   gFcTried = true;
-  gWarmUp.thread = std::thread(StartFontconfig);
+  std::atexit(AtExit);
+  gWarmUp = std::thread(StartFontconfig);
 }
 
 bool MatchFace(const char* family, int weight, bool italic,
