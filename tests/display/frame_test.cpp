@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controller.h"
+#include "font/alloc_count.h"
 #include "render.h"
 #include "support/display_fixture.h"
 
@@ -308,6 +309,24 @@ TEST_F(FrameTest, PartialRedrawsMatchFreshDrawingsAndReportEveryChange) {
     previous = fake.LastFrame();
   }
   EXPECT_GT(hinted, 200);
+}
+
+TEST_F(FrameTest, AfterTheFirstFramesAFrameAllocatesNothing) {
+  game.leftTargetSlot = 1;
+  game.rightTargetSlot = 2;
+  // Every digit once in both sizes, so that no glyph is met for the first time below.
+  game.score = 1234567890;
+  game.lastKeyCode = 1234567890;
+  for (int i = 0; i < 20; ++i) Frame();
+  game.lastKeyCode = 0;
+  long before = fonttest::AllocationCount();
+  for (int i = 0; i < 200; ++i) {
+    game.score = 100 + i % 3;  // some frames repeat the last one, some do not
+    game.leftMalletSlot = (i / 7) % 3;
+    game.leftStriking = (i / 5) % 2;
+    Frame();
+  }
+  EXPECT_EQ(fonttest::AllocationCount() - before, 0);
 }
 
 TEST_F(FrameTest, ALongRunLeaksNothing) {

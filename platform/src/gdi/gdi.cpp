@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "gdi_internal.h"
 #include "layer.h"
@@ -11,8 +11,47 @@
 namespace gdi {
 namespace {
 
-std::unordered_map<DC*, std::unique_ptr<DC>> gDCs;
-std::unordered_map<Object*, std::unique_ptr<Object>> gObjects;
+// The live objects of one kind, and freed ones kept for reuse: the game makes
+// and frees two fonts and a surface context every frame, which this way
+// allocates nothing after the first frame. Handles are checked by a scan;
+// there are never more than a handful alive.
+template <typename T>
+class Pool {
+ public:
+  T* Make() {
+    if (spare_.empty()) {
+      live_.push_back(std::make_unique<T>());
+    } else {
+      live_.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    }
+    return live_.back().get();
+  }
+  bool Has(const void* p) const {
+    for (const auto& o : live_)
+      if (o.get() == p) return true;
+    return false;
+  }
+  void Free(const T* p) {
+    for (size_t i = 0; i < live_.size(); ++i) {
+      if (live_[i].get() != p) continue;
+      *live_[i] = T();  // back to a fresh object, keeping its allocation out of the heap's churn
+      spare_.push_back(std::move(live_[i]));
+      live_[i] = std::move(live_.back());
+      live_.pop_back();
+      return;
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<T>> live_, spare_;
+};
+
+Pool<DC> gDCs;
+Pool<Bitmap> gBitmaps;
+Pool<Font> gFonts;
+// What a context that never had a font of ours has selected.
+Font gSystemFont;
 // What a fresh memory DC has selected until the caller selects its own.
 Bitmap gStockBitmap;
 
@@ -85,44 +124,43 @@ COLORREF WritePixel(const PixelTarget& t, int x, int y, COLORREF color) {
 }
 
 DC* FindDC(HDC dc) {
-  auto it = gDCs.find(reinterpret_cast<DC*>(dc));
-  return it == gDCs.end() ? nullptr : it->second.get();
+  DC* d = reinterpret_cast<DC*>(dc);
+  return gDCs.Has(d) ? d : nullptr;
 }
 
 Object* FindObject(HGDIOBJ object) {
-  auto it = gObjects.find(static_cast<Object*>(object));
-  return it == gObjects.end() ? nullptr : it->second.get();
+  if (object == static_cast<Object*>(&gSystemFont)) return &gSystemFont;
+  if (gFonts.Has(object)) return static_cast<Font*>(static_cast<Object*>(object));
+  if (gBitmaps.Has(object)) return static_cast<Bitmap*>(static_cast<Object*>(object));
+  return nullptr;
 }
 
-static HGDIOBJ AddObject(Object* o, platform::Live kind) {
-  gObjects.emplace(o, std::unique_ptr<Object>(o));
-  platform::LiveAdd(kind, 1);
-  return static_cast<HGDIOBJ>(o);
+Bitmap* NewBitmap() {
+  platform::LiveAdd(platform::Live::GDI_OBJECT, 1);
+  return gBitmaps.Make();
 }
 
-HBITMAP AddBitmap(Bitmap* bitmap) {
-  return static_cast<HBITMAP>(AddObject(bitmap, platform::Live::GDI_OBJECT));
+Font* NewFont() {
+  platform::LiveAdd(platform::Live::FONT, 1);
+  return gFonts.Make();
 }
 
-HFONT AddFont(Font* f) { return static_cast<HFONT>(AddObject(f, platform::Live::FONT)); }
-
-static HDC AddDC(DC* dc) {
-  gDCs.emplace(dc, std::unique_ptr<DC>(dc));
+static DC* NewDC() {
   platform::LiveAdd(platform::Live::DC, 1);
-  return reinterpret_cast<HDC>(dc);
+  return gDCs.Make();
 }
 
 static void RemoveDC(DC* dc) {
   if (dc->bitmap && dc->bitmap != &gStockBitmap) dc->bitmap->selections--;
   if (dc->font) dc->font->selections--;
-  gDCs.erase(dc);
+  gDCs.Free(dc);
   platform::LiveAdd(platform::Live::DC, -1);
 }
 
 HDC CreateSurfaceDC(const PixelTarget& target) {
-  DC* dc = new DC;
+  DC* dc = NewDC();
   dc->surface = target;
-  return AddDC(dc);
+  return reinterpret_cast<HDC>(dc);
 }
 
 void DeleteSurfaceDC(HDC handle) {
@@ -139,10 +177,10 @@ HDC CreateCompatibleDC(HDC) {
     gdi::gStockBitmap.width = gdi::gStockBitmap.height = 1;
     gdi::gStockBitmap.pixels.assign(1, 0);
   }
-  DC* dc = new DC;
+  DC* dc = gdi::NewDC();
   dc->memory = true;
   dc->bitmap = &gdi::gStockBitmap;
-  return gdi::AddDC(dc);
+  return reinterpret_cast<HDC>(dc);
 }
 
 BOOL DeleteDC(HDC handle) {
@@ -174,25 +212,21 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
   dc->font = f;
   // A context that had no font of ours had the system font: hand back a
   // handle to that, so that selecting it back works as the caller expects.
-  static gdi::Font* systemFont = nullptr;
-  if (!previous) {
-    if (!systemFont) {
-      systemFont = new gdi::Font;
-      systemFont->face = "System";
-      systemFont->height = 16;
-      gdi::gObjects.emplace(systemFont, std::unique_ptr<gdi::Object>(systemFont));
-    }
-    return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(systemFont));
-  }
+  if (!previous) previous = &gdi::gSystemFont;
   return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(previous));
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
   gdi::Object* o = gdi::FindObject(object);
   if (!o || o->selections > 0) return FALSE;
-  if (o->kind == gdi::Kind::FONT && static_cast<gdi::Font*>(o)->face == "System") return TRUE;  // stock
-  platform::LiveAdd(o->kind == gdi::Kind::BITMAP ? platform::Live::GDI_OBJECT : platform::Live::FONT, -1);
-  gdi::gObjects.erase(o);
+  if (o == &gdi::gSystemFont) return TRUE;  // a stock object: deleting it does nothing
+  if (o->kind == gdi::Kind::BITMAP) {
+    platform::LiveAdd(platform::Live::GDI_OBJECT, -1);
+    gdi::gBitmaps.Free(static_cast<gdi::Bitmap*>(o));
+  } else {
+    platform::LiveAdd(platform::Live::FONT, -1);
+    gdi::gFonts.Free(static_cast<gdi::Font*>(o));
+  }
   return TRUE;
 }
 
@@ -220,13 +254,13 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   if (h.biCompression != BI_RGB || (bpp != 16 && bpp != 24 && bpp != 32)) return nullptr;
   int64_t w = h.biWidth, ht = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
   if (w <= 0 || ht <= 0 || w > 16384 || ht > 16384) return nullptr;
-  auto* b = new gdi::Bitmap;
+  gdi::Bitmap* b = gdi::NewBitmap();
   b->width = static_cast<int>(w);
   b->height = static_cast<int>(ht);
   b->sourceBpp = bpp;
   b->pixels.assign(static_cast<size_t>(w * ht), 0);
   if (bits) *bits = b->pixels.data();
-  return gdi::AddBitmap(b);
+  return reinterpret_cast<HBITMAP>(static_cast<gdi::Object*>(b));
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,

@@ -119,8 +119,9 @@ struct DC {
 // Handle checks: null for a handle the layer did not make or has freed.
 DC* FindDC(HDC dc);
 Object* FindObject(HGDIOBJ object);
-HBITMAP AddBitmap(Bitmap* bitmap);
-HFONT AddFont(Font* f);
+// New live objects (counted); a handle is the object's Object* cast.
+Bitmap* NewBitmap();
+Font* NewFont();
 
 // A device context that draws into a DirectDraw surface's memory.
 HDC CreateSurfaceDC(const PixelTarget& target);

@@ -23,7 +23,7 @@ const platform::Resource* FindBitmapResource(LPCSTR name) {
 }
 
 HBITMAP MakeBitmap(const image::Bitmap& decoded, int cx, int cy) {
-  auto* b = new gdi::Bitmap;
+  gdi::Bitmap* b = gdi::NewBitmap();
   b->sourceBpp = decoded.bitsPerPixel;
   if (cx <= 0 || cy <= 0 || (cx == decoded.width && cy == decoded.height)) {
     b->width = decoded.width;
@@ -40,7 +40,7 @@ HBITMAP MakeBitmap(const image::Bitmap& decoded, int cx, int cy) {
             decoded.pixels[static_cast<size_t>(static_cast<int64_t>(y) * decoded.height / cy) * decoded.width +
                            static_cast<size_t>(static_cast<int64_t>(x) * decoded.width / cx)];
   }
-  return gdi::AddBitmap(b);
+  return reinterpret_cast<HBITMAP>(static_cast<gdi::Object*>(b));
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ font::SizedFace* FaceOf(Font* f) {
 
 HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD,
                   DWORD, DWORD, LPCSTR face) {
-  auto* f = new gdi::Font;
+  gdi::Font* f = gdi::NewFont();
   f->height = height;
   f->weight = weight;
   f->italic = italic != 0;
   f->face = face ? face : "";
-  return gdi::AddFont(f);
+  return reinterpret_cast<HFONT>(static_cast<gdi::Object*>(f));
 }
 
 int SetBkMode(HDC handle, int mode) {

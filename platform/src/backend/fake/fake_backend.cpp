@@ -87,6 +87,9 @@ void FakeBackend::Present(const uint32_t* pixels, int width, int height, int pit
   ++framesPresented_;
   lastPresentMicros_ = nowMicros_;
   lastChangedCount_ = changedCount;
+  // Room for as many rectangles as a flip can report, once, so that tests
+  // that count allocations see none of ours.
+  if (lastChanged_.capacity() < 64) lastChanged_.reserve(64);
   lastChanged_.assign(changed, changed + (changedCount > 0 ? changedCount : 0));
   if (!capture_) return;
   lastW_ = width;
