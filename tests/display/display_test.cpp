@@ -29,14 +29,6 @@ std::string Cwd() {
   return getcwd(buffer, sizeof(buffer)) ? buffer : "/";
 }
 
-void ReleaseSprites() {
-  for (IDirectDrawSurface7** s : {&sprites.LeftMalletRaised, &sprites.LeftMalletStriking, &sprites.RightMalletRaised,
-                                  &sprites.RightMalletStriking, &sprites.TargetNormal, &sprites.TargetHit}) {
-    if (*s) (*s)->Release();
-    *s = nullptr;
-  }
-}
-
 TEST_F(DisplayTest, SetUpGivesAWhiteFlippingChainAndSixSpritesOfTheirBitmapsSizes) {
   ASSERT_TRUE(InitDisplay());
   EXPECT_EQ(fake.ModeWidth(), 640);

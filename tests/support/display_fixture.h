@@ -29,18 +29,22 @@ class DisplayTest : public LayerTest {
   }
   void TearDown() override {
     ReleaseDisplay();
-    for (IDirectDrawSurface7** s : {&sprites.LeftMalletRaised, &sprites.LeftMalletStriking,
-                                    &sprites.RightMalletRaised, &sprites.RightMalletStriking,
-                                    &sprites.TargetNormal, &sprites.TargetHit}) {
-      if (*s) (*s)->Release();
-      *s = nullptr;
-    }
+    ReleaseSprites();
     primarySurface = backBuffer = nullptr;
     directDraw = nullptr;
     mainWindow = nullptr;
     LayerTest::TearDown();
   }
 
+  // The game never releases its sprites; tests do, so that nothing is left.
+  static void ReleaseSprites() {
+    for (IDirectDrawSurface7** s : {&sprites.LeftMalletRaised, &sprites.LeftMalletStriking,
+                                    &sprites.RightMalletRaised, &sprites.RightMalletStriking,
+                                    &sprites.TargetNormal, &sprites.TargetHit}) {
+      if (*s) (*s)->Release();
+      *s = nullptr;
+    }
+  }
   static DDSURFACEDESC2 Describe(IDirectDrawSurface7* s) {
     DDSURFACEDESC2 d;
     std::memset(&d, 0, sizeof(d));

@@ -201,7 +201,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
     if (b->selections > 0 && dc->bitmap != b) return nullptr;
     gdi::Bitmap* previous = dc->bitmap;
     if (previous != &gdi::gStockBitmap) previous->selections--;
-    if (b != &gdi::gStockBitmap) b->selections++;
+    b->selections++;  // the stock bitmap has no handle, so b is never it
     dc->bitmap = b;
     return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(previous));
   }

@@ -84,9 +84,7 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
   }
   if (dc->bkMode == OPAQUE) {
     // An opaque background box in white, the default background colour.
-    int advance = 0;
-    for (int i = 0; i < length; ++i)
-      if (const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]))) advance += g->advance;
+    int advance = font::DrawText(face, nullptr, 0, 0, 0, x, y, text, length, 0);  // measures only
     for (int row = 0; row < font::CellHeight(face); ++row)
       for (int col = 0; col < advance; ++col) gdi::WritePixel(t, x + col, y + row, RGB(255, 255, 255));
   }
