@@ -265,6 +265,14 @@ TEST_F(SdlBackendTest, SignalsAndTheCloseButtonBecomeCloseRequests) {
   EXPECT_EQ(events[0].type, EventType::CLOSE_REQUEST);
 }
 
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = scancode;
+  return e;
+}
+
 TEST_F(SdlBackendTest, KeysArriveAsVirtualKeysWithAltAndRepeat) {
   ASSERT_TRUE(sdl_.Open(nullptr));
   ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
@@ -283,11 +291,8 @@ TEST_F(SdlBackendTest, KeysArriveAsVirtualKeysWithAltAndRepeat) {
       {SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, KMOD_RALT, 0},
   };
   for (const auto& k : sent) {
-    SDL_Event e{};
-    e.type = k.type;
-    e.key.state = k.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    SDL_Event e = KeyEvent(k.type, k.scancode);
     e.key.repeat = k.repeat;
-    e.key.keysym.scancode = k.scancode;
     e.key.keysym.mod = k.mod;
     SDL_PushEvent(&e);
   }
@@ -308,6 +313,70 @@ TEST_F(SdlBackendTest, KeysArriveAsVirtualKeysWithAltAndRepeat) {
     EXPECT_EQ(got[i].alt, want[i].alt) << i;
     EXPECT_EQ(got[i].repeat, want[i].repeat) << i;
   }
+}
+
+// A backlog of keys (the game stopped while someone typed) is handed out in
+// slices, so that the message loop gets to draw between them; none is lost
+// and the order holds.
+TEST_F(SdlBackendTest, AFloodOfKeysComesInBoundedRoundsInOrder) {
+  ASSERT_TRUE(sdl_.Open(nullptr));
+  ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
+  Drain();
+  const SDL_Scancode letters[] = {SDL_SCANCODE_A, SDL_SCANCODE_Q, SDL_SCANCODE_Z};
+  const int total = 20000;
+  for (int i = 0; i < total; ++i) {
+    SDL_Event e = KeyEvent(i % 2 ? SDL_KEYUP : SDL_KEYDOWN, letters[i / 2 % 3]);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << i;
+  }
+  int received = 0, rounds = 0;
+  bool inOrder = true;
+  while (received < total && rounds < total) {
+    ++rounds;
+    int inRound = 0;
+    Event e;
+    while (sdl_.PollEvent(&e)) {
+      const char want = "AQZ"[received / 2 % 3];
+      const EventType wantType = received % 2 ? EventType::KEY_UP : EventType::KEY_DOWN;
+      inOrder = inOrder && e.vk == want && e.type == wantType;
+      ++received;
+      ++inRound;
+    }
+    ASSERT_LE(inRound, SdlBackend::EVENTS_PER_ROUND) << "round " << rounds;
+    ASSERT_GT(inRound, 0) << "round " << rounds << " after " << received;
+  }
+  EXPECT_EQ(received, total);
+  EXPECT_TRUE(inOrder);
+  Event e;
+  EXPECT_FALSE(sdl_.PollEvent(&e));
+}
+
+// A wait for the refresh ends early for a key-down or a close request and
+// leaves it for PollEvent; a key-up does not end it.
+TEST_F(SdlBackendTest, WaitForInputEndsForKeyDownsAndKeepsThem) {
+  ASSERT_TRUE(sdl_.Open(nullptr));
+  ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
+  Drain();
+  SDL_Event up = KeyEvent(SDL_KEYUP, SDL_SCANCODE_A);
+  SDL_PushEvent(&up);
+  uint64_t deadline = sdl_.NowMicros() + 30000;
+  EXPECT_FALSE(sdl_.WaitForInput(deadline));
+  EXPECT_GE(sdl_.NowMicros(), deadline);
+
+  SDL_Event down = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_Q);
+  SDL_PushEvent(&down);
+  EXPECT_TRUE(sdl_.WaitForInput(sdl_.NowMicros() + 10000000));
+  EXPECT_TRUE(sdl_.WaitForInput(sdl_.NowMicros() + 10000000));  // still there
+  std::vector<Event> events = Drain();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].type, EventType::KEY_UP);
+  EXPECT_EQ(events[1].type, EventType::KEY_DOWN);
+  EXPECT_EQ(events[1].vk, 'Q');
+
+  raise(SIGTERM);
+  EXPECT_TRUE(sdl_.WaitForInput(sdl_.NowMicros() + 10000000));
+  events = Drain();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, EventType::CLOSE_REQUEST);
 }
 
 TEST_F(SdlBackendTest, WaitUntilSleepsUntilTheTime) {

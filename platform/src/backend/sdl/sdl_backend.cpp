@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "event_queue.h"
 #include "key_map.h"
 #include "picture_scaler.h"
 
@@ -20,6 +21,10 @@ namespace {
 
 volatile sig_atomic_t gCloseSignal = 0;
 constexpr uint64_t PUMP_INTERVAL_MICROS = 1000;
+// A flood of queued keys is handed out a slice at a time: PollEvent reports
+// "nothing more" after this many, so the message loop draws a frame between
+// slices instead of working through the whole backlog first.
+constexpr int MAX_EVENTS_PER_ROUND = SdlBackend::EVENTS_PER_ROUND;
 
 void OnCloseSignal(int) { gCloseSignal = 1; }
 
@@ -105,7 +110,8 @@ struct SdlBackend::Impl {
 
   bool signalsInstalled = false;
   struct sigaction oldInt {}, oldTerm {};
-  std::vector<Event> synthetic;  // focus events made up for headless drivers
+  EventQueue queue;         // translated events waiting for PollEvent
+  int handedOut = 0;        // events PollEvent gave since it last said "none"
 
   void SetHints();
   bool EnsurePads();
@@ -116,6 +122,7 @@ struct SdlBackend::Impl {
   void TryReattach(Pad* pad);
   void TryReattachAll();
   bool Translate(const SDL_Event& e, Event* out);
+  void TakeFromSdl();
   void MakeRenderer();
   void DropRenderer();
   void PresentSurface(const uint32_t* pixels, int width, int height, int pitch);
@@ -137,6 +144,14 @@ void SdlBackend::Impl::SetHints() {
   // SDL's poll sentinel is an event put in the queue at each pump; waiting
   // on the queue between frames would find it there and wake at once.
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+  // While SDL updates joysticks itself, SDL_WaitEventTimeout cannot block
+  // on the display connection: with any joystick attached it polls in 1 ms
+  // steps instead, and an idle game wakes a thousand times a second. The
+  // pads are brought up to date by PadRead, PadCount and PadOpen instead,
+  // which the layer calls on its own 10 ms timer; unplugs and replugs are
+  // noticed there too.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_SENSORS, "0");
 }
 
 bool SdlBackend::Impl::EnsurePads() {
@@ -287,6 +302,23 @@ bool SdlBackend::Impl::Translate(const SDL_Event& e, Event* out) {
     }
     default:
       return false;
+  }
+}
+
+// Moves what SDL has queued into our queue, a bounded number at a time and
+// only while there is room; the rest waits in SDL's queue.
+void SdlBackend::Impl::TakeFromSdl() {
+  SDL_Event batch[32];
+  int taken = 0;
+  while (taken < MAX_EVENTS_PER_ROUND && !queue.Full()) {
+    int room = static_cast<int>(std::min<size_t>(EventQueue::CAPACITY - queue.Size(), 32));
+    room = std::min(room, MAX_EVENTS_PER_ROUND - taken);
+    int n = SDL_PeepEvents(batch, room, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (n <= 0) return;
+    taken += n;
+    Event ev;
+    for (int i = 0; i < n; ++i)
+      if (Translate(batch[i], &ev)) queue.Push(ev);
   }
 }
 
@@ -531,7 +563,7 @@ void SdlBackend::ShowWindow(bool visible) {
   if (m.headless) {
     Event e;
     e.type = visible ? EventType::FOCUS_GAINED : EventType::FOCUS_LOST;
-    m.synthetic.push_back(e);
+    m.queue.Push(e);
   }
 }
 
@@ -565,24 +597,27 @@ bool SdlBackend::PollEvent(Event* out) {
     out->type = EventType::CLOSE_REQUEST;
     return true;
   }
-  if (!m.synthetic.empty()) {
-    *out = m.synthetic.front();
-    m.synthetic.erase(m.synthetic.begin());
-    return true;
+  if (m.handedOut >= MAX_EVENTS_PER_ROUND) {
+    m.handedOut = 0;
+    return false;
   }
-  if (!m.videoUp && !m.padsUp) return false;
-  // Asking the X server and the devices costs system calls; the message
-  // loop asks many times a frame, the answer is fresh enough for a
-  // millisecond (and a wait for the refresh wakes at once for input).
-  uint64_t now = MonotonicMicros();
-  if (now - m.lastPump >= PUMP_INTERVAL_MICROS) {
-    SDL_PumpEvents();
-    m.lastPump = now;
+  if (m.queue.Empty() && (m.videoUp || m.padsUp)) {
+    // Asking the X server and the devices costs system calls; the message
+    // loop asks many times a frame, the answer is fresh enough for a
+    // millisecond (and a wait for the refresh wakes at once for input).
+    uint64_t now = MonotonicMicros();
+    if (now - m.lastPump >= PUMP_INTERVAL_MICROS) {
+      SDL_PumpEvents();
+      m.lastPump = now;
+    }
+    m.TakeFromSdl();
   }
-  SDL_Event e;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-    if (m.Translate(e, out)) return true;
-  return false;
+  if (!m.queue.Pop(out)) {
+    m.handedOut = 0;
+    return false;
+  }
+  ++m.handedOut;
+  return true;
 }
 
 bool SdlBackend::SetMode(int width, int height) {
@@ -635,9 +670,8 @@ bool SdlBackend::WaitForInput(uint64_t micros) {
     return false;
   }
   for (;;) {
-    if (gCloseSignal) return true;
-    for (const Event& q : m.synthetic)
-      if (q.type == EventType::KEY_DOWN || q.type == EventType::CLOSE_REQUEST) return true;
+    // A full queue is a backlog of input the loop has yet to take.
+    if (gCloseSignal || m.queue.HoldsWakingInput() || m.queue.Full()) return true;
     uint64_t now = MonotonicMicros();
     if (now >= micros) return false;
     uint64_t left = micros - now;
@@ -654,14 +688,14 @@ bool SdlBackend::WaitForInput(uint64_t micros) {
     m.lastPump = MonotonicMicros();
     if (!woken) continue;
     Event ev;
-    if (m.Translate(e, &ev)) m.synthetic.push_back(ev);
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-      if (m.Translate(e, &ev)) m.synthetic.push_back(ev);
+    if (m.Translate(e, &ev)) m.queue.Push(ev);
+    m.TakeFromSdl();
   }
 }
 
 int SdlBackend::PadCount() {
   if (!impl_->EnsurePads()) return 0;
+  SDL_JoystickUpdate();  // lets SDL notice devices plugged in or out since the last look
   return std::max(SDL_NumJoysticks(), 0);
 }
 

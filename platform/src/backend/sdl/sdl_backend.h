@@ -15,6 +15,11 @@ namespace backend {
 // draws through an SDL renderer with vsync instead.
 class SdlBackend : public Backend {
  public:
+  // PollEvent hands out at most this many events before it reports none
+  // left, even when more are waiting: a backlog of input cannot keep the
+  // message loop from drawing.
+  static constexpr int EVENTS_PER_ROUND = 256;
+
   SdlBackend();
   // Closes pads and the window and shuts SDL down.
   ~SdlBackend() override;

@@ -1,0 +1,51 @@
+// event_queue.h - the SDL back-end's queue of translated events: fixed room, constant-time push and pop.
+#pragma once
+
+#include <cstddef>
+
+#include "backend/backend.h"
+
+namespace backend {
+
+// A ring of events waiting for PollEvent. It never allocates and never
+// grows: what does not fit stays in SDL's own queue until there is room.
+class EventQueue {
+ public:
+  static constexpr size_t CAPACITY = 512;
+
+  bool Empty() const { return count_ == 0; }
+  bool Full() const { return count_ == CAPACITY; }
+  size_t Size() const { return count_; }
+  // Whether a key-down or a close request is among the queued events.
+  bool HoldsWakingInput() const { return waking_ > 0; }
+
+  // False, leaving the queue as it was, when it is full.
+  bool Push(const Event& e) {
+    if (Full()) return false;
+    events_[(first_ + count_) % CAPACITY] = e;
+    ++count_;
+    if (Wakes(e)) ++waking_;
+    return true;
+  }
+  // False when it is empty.
+  bool Pop(Event* out) {
+    if (Empty()) return false;
+    *out = events_[first_];
+    first_ = (first_ + 1) % CAPACITY;
+    --count_;
+    if (Wakes(*out)) --waking_;
+    return true;
+  }
+  void Clear() { first_ = count_ = waking_ = 0; }
+
+  // The events that end a wait for the refresh early.
+  static bool Wakes(const Event& e) {
+    return e.type == EventType::KEY_DOWN || e.type == EventType::CLOSE_REQUEST;
+  }
+
+ private:
+  Event events_[CAPACITY];
+  size_t first_ = 0, count_ = 0, waking_ = 0;
+};
+
+}  // namespace backend
