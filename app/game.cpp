@@ -3,14 +3,16 @@
 
 #include <cstdlib>
 
+#include "slots.h"
+
 GameState game;
 SlotTable leftSlots;
 SlotTable rightSlots;
 HWND mainWindow = nullptr;
 
 void FillSlotTables() {
-  leftSlots = SlotTable{{{209, 70}, {179, 190}, {209, 310}}};
-  rightSlots = SlotTable{{{370, 70}, {400, 190}, {370, 310}}};
+  leftSlots = SlotTable{{LEFT_SLOT_POSITIONS[0], LEFT_SLOT_POSITIONS[1], LEFT_SLOT_POSITIONS[2]}};
+  rightSlots = SlotTable{{RIGHT_SLOT_POSITIONS[0], RIGHT_SLOT_POSITIONS[1], RIGHT_SLOT_POSITIONS[2]}};
 }
 
 void StartTargetTimers(HWND window) {

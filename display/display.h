@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <ddraw.h>
 
+#include "resource.h"  // the sprites' bitmap ids
+
 struct SpriteSet {
   IDirectDrawSurface7* LeftMalletRaised;
   IDirectDrawSurface7* LeftMalletStriking;
@@ -11,16 +13,6 @@ struct SpriteSet {
   IDirectDrawSurface7* RightMalletStriking;
   IDirectDrawSurface7* TargetNormal;
   IDirectDrawSurface7* TargetHit;
-};
-
-// Bitmap resource ids of the sprites.
-enum {
-  IDB_LEFT_MALLET_STRIKING = 112,
-  IDB_LEFT_MALLET_RAISED = 113,
-  IDB_RIGHT_MALLET_STRIKING = 114,
-  IDB_RIGHT_MALLET_RAISED = 115,
-  IDB_TARGET_NORMAL = 123,
-  IDB_TARGET_HIT = 124,
 };
 
 extern IDirectDraw7* directDraw;

@@ -16,23 +16,29 @@ rsvg-convert --background-color=white "$here/art/sprites.svg" -o "$tmp/plain.png
 sed 's/id="hit-touches" visibility="hidden"/id="hit-touches"/' "$here/art/sprites.svg" > "$tmp/hit.svg"
 grep -q 'id="hit-touches"' "$tmp/hit.svg"
 rsvg-convert --background-color=white "$tmp/hit.svg" -o "$tmp/hit.png"
-# id  sheet  frame on it (x y width height)  file
+# Each sprite: its name, the sheet it is cut from and its frame's top-left
+# corner there; the frame's size is the sprite's, from sprite_sizes.h.
+size() { sed -n "s/^#define $1 \\([0-9]*\\)$/\\1/p" "$here/sprite_sizes.h"; }
 sprites="
-113 plain   0   0  69  94 left_mallet_raised.bmp
-112 plain  75   0 119 101 left_mallet_striking.bmp
-115 plain 200   0  49 100 right_mallet_raised.bmp
-114 plain 255   0 128 107 right_mallet_striking.bmp
-123 plain   0 120  61 100 target_normal.bmp
-124 hit     0 120  61 100 target_hit.bmp
+LEFT_MALLET_RAISED    plain   0   0
+LEFT_MALLET_STRIKING  plain  75   0
+RIGHT_MALLET_RAISED   plain 200   0
+RIGHT_MALLET_STRIKING plain 255   0
+TARGET_NORMAL         plain   0 120
+TARGET_HIT            hit     0 120
 "
-while read -r id sheet x y w h file; do
-  [ -n "$id" ] || continue
+while read -r name sheet x y; do
+  [ -n "$name" ] || continue
+  w="$(size "${name}_WIDTH")"
+  h="$(size "${name}_HEIGHT")"
+  [ -n "$w" ] && [ -n "$h" ] || { echo "render.sh: no size for $name in sprite_sizes.h" >&2; exit 1; }
+  file="$(echo "$name" | tr 'A-Z' 'a-z').bmp"
   python3 "$here/art/bmptool.py" tobmp "$tmp/$sheet.png" "$here/$file" "$x" "$y" "$w" "$h"
   if [ -n "$preview" ]; then
     mkdir -p "$preview"
     python3 "$here/art/bmptool.py" preview "$here/$file" "$preview/${file%.bmp}.png" 6
   fi
-  echo "$id $file: $w x $h"
+  echo "$file: $w x $h"
 done <<< "$sprites"
 
 python3 "$here/art/make_icon.py" "$here/korvane.ico"

@@ -1,9 +1,41 @@
-"""sprites.py - what the whole-program tests share: the game's slot positions and its sprite bitmaps."""
+"""sprites.py - what the whole-program tests share: the game's slot positions, its sprite ids and sizes, its bitmaps.
+
+The values are read from the headers the game is built from (app/slots.h,
+resources/resource.h, resources/sprite_sizes.h), so they are written once.
+"""
+import os
+import re
 import struct
 
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 WHITE = (255, 255, 255)
-LEFT_SLOTS = [(209, 70), (179, 190), (209, 310)]
-RIGHT_SLOTS = [(370, 70), (400, 190), (370, 310)]
+
+
+def _read(relative):
+    with open(os.path.join(ROOT, relative)) as f:
+        return f.read()
+
+
+def _slots(name):
+    match = re.search(r"\b%s\[3\]\s*=\s*\{(.*?)\};" % name, _read("app/slots.h"), re.S)
+    points = [(int(x), int(y)) for x, y in re.findall(r"\{\s*(-?\d+)\s*,\s*(-?\d+)\s*\}", match.group(1))]
+    assert len(points) == 3, (name, points)
+    return points
+
+
+def _defines(relative):
+    return {name: int(value) for name, value in re.findall(r"^#define\s+(\w+)\s+(\d+)\s*$", _read(relative), re.M)}
+
+
+LEFT_SLOTS = _slots("LEFT_SLOT_POSITIONS")
+RIGHT_SLOTS = _slots("RIGHT_SLOT_POSITIONS")
+RESOURCE_IDS = _defines("resources/resource.h")  # e.g. RESOURCE_IDS["IDB_TARGET_HIT"] == 124
+SPRITE_SIZES = _defines("resources/sprite_sizes.h")  # e.g. SPRITE_SIZES["TARGET_HIT_WIDTH"] == 61
+
+
+def sprite_size(name):
+    """(width, height) of a sprite by its file name, e.g. "left_mallet_raised"."""
+    return SPRITE_SIZES[name.upper() + "_WIDTH"], SPRITE_SIZES[name.upper() + "_HEIGHT"]
 
 
 def read_bmp(path):

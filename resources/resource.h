@@ -1,0 +1,19 @@
+// resource.h - ids of the program's resources, shared by korvane.rc and the code.
+//
+// Plain #defines only: windres reads this file too, and the Linux build's
+// resource embedder and the tests parse it.
+#ifndef KORVANE_RESOURCE_H
+#define KORVANE_RESOURCE_H
+
+// The application icon group: 16, 32 and 48 pixels, 16 and 256 colours each.
+#define IDI_KORVANE 102
+
+// The six sprite bitmaps.
+#define IDB_LEFT_MALLET_STRIKING 112
+#define IDB_LEFT_MALLET_RAISED 113
+#define IDB_RIGHT_MALLET_STRIKING 114
+#define IDB_RIGHT_MALLET_RAISED 115
+#define IDB_TARGET_NORMAL 123
+#define IDB_TARGET_HIT 124
+
+#endif
