@@ -1,0 +1,78 @@
+// web_backend.h - the back-end of the game in a web page: one canvas, the browser's keyboard, clock and gamepads.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "backend/backend.h"
+
+namespace backend {
+
+// One per page, over Emscripten's HTML5 interface. The picture goes to the
+// page's canvas (#screen) at its own size; the page shows it enlarged by the
+// largest whole factor that fits the browser window, black around it.
+// Waiting for the next refresh hands control back to the browser (Asyncify)
+// until its next animation frame, so the page stays responsive while the
+// game's loop runs.
+class WebBackend : public Backend {
+ public:
+  WebBackend();
+  ~WebBackend() override;
+  WebBackend(const WebBackend&) = delete;
+  WebBackend& operator=(const WebBackend&) = delete;
+
+  // Listens to the page's keyboard, focus, visibility, size and gamepad
+  // events. Calling it again after success does nothing and returns true.
+  // False, with a reason, only when the page has no #screen canvas.
+  bool Open(std::string* why) override;
+  // The browser window's inner size in device pixels.
+  void DesktopSize(int* width, int* height) override;
+  // Titles the page. False when not opened or when a window exists already.
+  bool CreateWindow(const char* title) override;
+  void ShowWindow(bool visible) override;
+  void DestroyWindow() override;
+  // Over the canvas only.
+  void ShowCursor(bool visible) override;
+  // True while the window is shown and the page is visible and has the keyboard.
+  bool IsForeground() override;
+  // Also yields to the browser when the game has not waited for a while, so
+  // that a loop that never presents cannot freeze the page.
+  bool PollEvent(Event* out) override;
+  bool SetMode(int width, int height) override;
+  // Sends the rows that changed to the canvas. Two presents without a wait
+  // between them yield to the browser first, so that each frame is painted.
+  void Present(const uint32_t* pixels, int width, int height, int pitch, const Rect* changed = nullptr,
+               int changedCount = -1) override;
+  // Browsers do not tell their refresh rate: 60.
+  int RefreshHz() override;
+  bool PresentWaitsForRefresh() override;
+  // performance.now(), from the page's start.
+  uint64_t NowMicros() override;
+  // Yields to the browser until the time has come.
+  void WaitUntil(uint64_t micros) override;
+  // Yields to the browser at each animation frame until the time has come
+  // (an animation frame at most a few milliseconds early counts as that
+  // time: it is the refresh), cut short by a key-down.
+  bool WaitForInput(uint64_t micros) override;
+  // Pads from the Gamepad API, in the order of their slots; none when the
+  // browser has no Gamepad API.
+  int PadCount() override;
+  // name is the browser's id string; a pad with the "standard" mapping is a gamepad.
+  bool PadDescribe(int index, PadInfo* out) override;
+  // Opening a pad that is open already gives the same id.
+  int PadOpen(int index) override;
+  // False while the pad is unplugged; an open pad takes back the first free
+  // pad of the same id string that appears.
+  bool PadRead(int id, PadSample* out) override;
+  void PadClose(int id) override;
+
+  // Tells the page that the game's WinMain returned with this code and stops
+  // listening to the page's events.
+  void GameEnded(int exitCode);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace backend

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# web.sh - builds the game for the web into build-web/ and serves it on 127.0.0.1, printing the address.
+#
+#   scripts/web.sh            install what is missing, build, serve on port 8000 (or $KORVANE_WEB_PORT)
+#   scripts/web.sh --build    install what is missing and build only
+# FreeType is built from Debian's source package, fetched once into build-web/_deps.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=${KORVANE_WEB_BUILD:-$root/build-web}
+scripts/deps.sh emscripten dpkg-dev xz-utils
+
+# apt-get source with a private list of source archives, so that the
+# machine's own apt configuration stays as it is.
+freetype_source() {
+  local deps=$out/_deps
+  local tree=$deps/freetype
+  if [ -f "$tree/src/base/ftbase.c" ]; then
+    echo "$tree"
+    return
+  fi
+  local apt=$deps/apt
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  local suite
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  cat >"$apt/sources.list" <<LIST
+deb-src http://deb.debian.org/debian $suite main
+deb-src http://deb.debian.org/debian-security $suite-security main
+LIST
+  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
+  apt-get "${opts[@]}" update -qq >&2
+  rm -rf "$deps/src" && mkdir -p "$deps/src"
+  (cd "$deps/src" && apt-get "${opts[@]}" source --download-only -qq freetype >&2)
+  rm -rf "$tree"
+  dpkg-source --no-check -x "$deps"/src/freetype_*.dsc "$tree" >&2
+  echo "$tree"
+}
+
+ft=$(freetype_source)
+export NODE_PATH=/usr/share/nodejs
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE="${KORVANE_WEB_BUILD_TYPE:-MinSizeRel}" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" -DKORVANE_FREETYPE_SOURCE="$ft" \
+  -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
+cmake --build "$out" --target korvane
+
+if [ "${1:-}" = "--build" ]; then
+  exit 0
+fi
+port=${KORVANE_WEB_PORT:-8000}
+echo "Korvane in the browser: http://127.0.0.1:$port/korvane.html  (Ctrl+C stops the server)"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
