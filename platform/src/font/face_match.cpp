@@ -5,13 +5,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <system_error>
 #include <thread>
+
+#include "font/report.h"
 
 namespace font {
 namespace {
-
-bool gFcTried = false;
-bool gFcReady = false;
 
 // Reads what the font file needs from a pattern that has been through
 // FcFontRenderPrepare, where fontconfig's rules say what to synthesise.
@@ -37,13 +38,13 @@ bool ToCandidate(FcPattern* font, FaceCandidate* out) {
   return true;
 }
 
-}  // namespace
-
-namespace {
+bool gFcTried = false;
+bool gFcReady = false;
 
 // fontconfig's start reads its whole configuration and cache index; it can
-// run while the display is being opened, on a thread of its own that the
-// first lookup waits for.
+// run while the display is being opened, on a thread of its own. That thread
+// touches nothing but fontconfig and gFcReady, and nothing else calls
+// fontconfig until Join has returned, so neither needs a lock.
 std::thread gWarmUp;
 
 void Join() {
@@ -71,20 +72,26 @@ void EnsureFontconfig() {
 
 }  // namespace
 
-void WarmUp() {
+void StartMatching() {
   if (gFcTried) return;
+  try {
+    gWarmUp = std::thread(StartFontconfig);
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the first lookup starts fontconfig itself
+  } catch (const std::bad_alloc&) {
+    ExitOutOfMemory();
+  }
   gFcTried = true;
   std::atexit(AtExit);
-  gWarmUp = std::thread(StartFontconfig);
 }
 
-bool MatchFace(const char* family, int weight, bool italic,
-               bool (*accept)(const FaceCandidate& candidate, void* context), void* context) {
+MatchResult MatchFace(const char* family, int weight, bool italic,
+                      bool (*accept)(const FaceCandidate& candidate, void* context), void* context) {
   EnsureFontconfig();
-  if (!gFcReady) return false;
+  if (!gFcReady) return MatchResult::NO_FONTCONFIG;
 
   FcPattern* request = FcPatternCreate();
-  if (!request) return false;
+  if (!request) return MatchResult::NO_FONTCONFIG;
   if (family && *family) {
     FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   }
@@ -126,7 +133,7 @@ bool MatchFace(const char* family, int weight, bool italic,
     }
   }
   FcPatternDestroy(request);
-  return accepted;
+  return accepted ? MatchResult::ACCEPTED : MatchResult::NONE_ACCEPTED;
 }
 
 }  // namespace font

@@ -8,12 +8,17 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "font/face_match.h"
+#include "font/report.h"
 
 namespace font {
 namespace {
@@ -22,13 +27,15 @@ constexpr int DEFAULT_CELL_HEIGHT = 16;
 constexpr int MAX_PIXEL_SIZE = 1024;
 constexpr int NORMAL_WEIGHT = 400;
 
-// One opened font file. Every size of it shares the FT_Face through its own
-// FT_Size, so a second size costs no second open.
+// One font file fontconfig offered. Every size of it shares the FT_Face
+// through its own FT_Size, so a second size costs no second open. face is
+// null when the file could not be used, and problem then says why.
 struct FontFile {
   std::string path;
   int index = 0;
   FT_Face face = nullptr;
   FT_Encoding encoding = FT_ENCODING_NONE;
+  std::string problem;
 };
 
 // What a (family, weight, italic) request resolved to; file is null when
@@ -41,6 +48,10 @@ struct Style {
   bool embolden = false;
   bool transform = false;
   FT_Matrix matrix = {0x10000, 0, 0, 0x10000};
+  // What fontconfig said, kept for the line that reports a failed request.
+  MatchResult match = MatchResult::NONE_ACCEPTED;
+  int refused = 0;                // files offered that could not be used
+  FontFile* firstRefused = nullptr;
 };
 
 struct FaceKey {
@@ -115,35 +126,56 @@ FT_ULong CharCode(const FontFile& file, unsigned char ch) {
   return ch;
 }
 
+// Why FreeType could not open a file, worded to follow "the file ...".
+std::string OpenProblem(FT_Error error, int openErrno) {
+  if (error == FT_Err_Cannot_Open_Resource) {
+    return openErrno ? std::string("cannot be opened: ") + std::strerror(openErrno) : "cannot be opened";
+  }
+  if (error == FT_Err_Unknown_File_Format || error == FT_Err_Invalid_File_Format) {
+    return "is not a font FreeType can read";
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "cannot be read by FreeType (error 0x%02X)", static_cast<unsigned>(error));
+  return text;
+}
+
+// The file's record, opened on first use; a file that failed is not tried again.
 FontFile* OpenFile(const std::string& path, int index) {
   Cache& cache = TheCache();
   for (auto& file : cache.files) {
-    if (file->index == index && file->path == path) return file->face ? file.get() : nullptr;
+    if (file->index == index && file->path == path) return file.get();
   }
   auto file = std::make_unique<FontFile>();
   file->path = path;
   file->index = index;
   FT_Face face = nullptr;
-  if (FT_New_Face(cache.library, path.c_str(), index, &face) == 0) {
-    if (FT_IS_SCALABLE(face)) {
-      if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
-        file->encoding = FT_ENCODING_UNICODE;
-      } else if (FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0) {
-        file->encoding = FT_ENCODING_MS_SYMBOL;
-      }
-      file->face = face;
-    } else {
-      FT_Done_Face(face);
+  errno = 0;
+  FT_Error error = FT_New_Face(cache.library, path.c_str(), index, &face);
+  int openErrno = errno;
+  if (error != 0) {
+    file->problem = OpenProblem(error, openErrno);
+  } else if (!FT_IS_SCALABLE(face)) {
+    FT_Done_Face(face);
+    file->problem = "is not a scalable font";
+  } else {
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+      file->encoding = FT_ENCODING_UNICODE;
+    } else if (FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0) {
+      file->encoding = FT_ENCODING_MS_SYMBOL;
     }
+    file->face = face;
   }
   cache.files.push_back(std::move(file));
-  return cache.files.back()->face ? cache.files.back().get() : nullptr;
+  return cache.files.back().get();
 }
 
 bool AcceptCandidate(const FaceCandidate& candidate, void* context) {
   Style* style = static_cast<Style*>(context);
   FontFile* file = OpenFile(candidate.path, candidate.index);
-  if (!file) return false;
+  if (!file->face) {
+    if (style->refused++ == 0) style->firstRefused = file;
+    return false;
+  }
   style->file = file;
   style->embolden = candidate.embolden;
   style->transform = candidate.transform;
@@ -165,7 +197,7 @@ Style* ResolveStyle(const char* family, int weight, bool italic) {
   style->family = family;
   style->weight = weight;
   style->italic = italic;
-  if (cache.library) MatchFace(family, weight, italic, AcceptCandidate, style.get());
+  if (cache.library) style->match = MatchFace(family, weight, italic, AcceptCandidate, style.get());
   cache.styles.push_back(std::move(style));
   return cache.styles.back().get();
 }
@@ -334,10 +366,27 @@ void BlendGlyph(const Glyph& glyph, uint32_t* pixels, int width, int height, int
   }
 }
 
-}  // namespace
+// What was asked for and what came of it, for the one line that says a
+// request found no usable font.
+std::string NoFontProblem(const char* family, int cellHeight, int weight, bool italic, const Style& style) {
+  std::string text = "no usable font for ";
+  text += *family ? "\"" + std::string(family) + "\"" : std::string("the default face");
+  text += " at height " + std::to_string(cellHeight);
+  if (weight > 0 && weight != NORMAL_WEIGHT) text += ", weight " + std::to_string(weight);
+  if (italic) text += ", italic";
+  text += ": ";
+  if (!TheCache().library) return text + "FreeType could not start";
+  if (style.match == MatchResult::NO_FONTCONFIG) return text + "fontconfig could not start";
+  if (style.file) return text + "fontconfig matched " + style.file->path + ", which FreeType could not scale";
+  if (!style.firstRefused) return text + "fontconfig matched nothing";
+  text += "fontconfig matched " + style.firstRefused->path + ", which " + style.firstRefused->problem;
+  if (style.refused > 1) {
+    text += ", and none of the " + std::to_string(style.refused - 1) + " other files it offered could be used";
+  }
+  return text;
+}
 
-SizedFace* GetFace(const char* family, int cellHeight, int weight, bool italic) {
-  if (!family) family = "";
+SizedFace* LookUp(const char* family, int cellHeight, int weight, bool italic) {
   Cache& cache = TheCache();
   for (const FaceKey& key : cache.keys) {
     if (key.cellHeight == cellHeight && key.weight == weight && key.italic == italic &&
@@ -356,8 +405,24 @@ SizedFace* GetFace(const char* family, int cellHeight, int weight, bool italic) 
   Style* style = ResolveStyle(family, styleWeight, italic);
   SizedFace* face = style->file ? SizeStyle(style, sizeRequest) : nullptr;
   cache.keys.push_back(FaceKey{family, cellHeight, weight, italic, face});
+  if (!face) ReportNoFontOnce(NoFontProblem(family, cellHeight, weight, italic, *style));
   return face;
 }
+
+}  // namespace
+
+SizedFace* GetFace(const char* family, int cellHeight, int weight, bool italic) {
+  // The standard library's containers and strings are the only things here
+  // that throw; running out of memory ends the program rather than letting
+  // an exception into the caller.
+  try {
+    return LookUp(family ? family : "", cellHeight, weight, italic);
+  } catch (const std::bad_alloc&) {
+    ExitOutOfMemory();
+  }
+}
+
+void WarmUp() { StartMatching(); }
 
 int Ascent(const SizedFace* face) {
   return face ? face->ascent : 0;
@@ -371,7 +436,11 @@ const Glyph* GetGlyph(SizedFace* face, unsigned char ch) {
   if (!face) return nullptr;
   if (!face->rendered[ch]) {
     face->rendered[ch] = true;
-    RenderGlyph(face, ch);
+    try {
+      RenderGlyph(face, ch);
+    } catch (const std::bad_alloc&) {
+      ExitOutOfMemory();
+    }
   }
   return &face->glyphs[ch];
 }

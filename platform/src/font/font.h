@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
-// Everything here runs on the layer's one thread; nothing is locked. Faces and
-// glyphs are cached for the life of the process, so after the first frame the
-// text path touches no file and allocates nothing.
+// Every call here is made on the layer's one thread and runs there; nothing is
+// locked. The one other thread is WarmUp's: it only starts fontconfig, which
+// nothing else in the process calls, and the first face lookup joins it
+// before calling fontconfig itself. Faces and glyphs are cached for the life
+// of the process, so after the first frame the text path touches no file and
+// allocates nothing. No call throws: when memory runs out, the process ends
+// with one line on standard error and exit code 1.
 namespace font {
 
 struct Glyph {
@@ -32,12 +36,17 @@ class SizedFace;
 // weight or slant is synthesised. The first call for a key opens the font; each
 // later call for the same (family, cellHeight, weight, italic) returns the same
 // pointer without file access or allocation. Null only when no scalable font
-// at all can be found (the failure is cached too).
+// at all can be used (the failure is cached too); the first null in the
+// process is reported in one line on standard error, "korvane: no usable font
+// for ..." with the request and what fontconfig offered for it (the file it
+// matched and why it could not be used, or that it matched nothing).
 SizedFace* GetFace(const char* family, int cellHeight, int weight, bool italic);
 
 // Starts reading fontconfig's configuration on a thread of its own, so that
 // it overlaps other start-up work; the first GetFace waits for it. Optional,
-// and only the first call does anything.
+// and only the first call does anything. When the thread cannot be created,
+// nothing is started and the first GetFace starts fontconfig on the calling
+// thread instead.
 void WarmUp();
 
 // Pixels from the cell's top to the baseline; 0 for a null face.
