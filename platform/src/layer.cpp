@@ -12,7 +12,7 @@ namespace {
 backend::Backend* gBackend = nullptr;
 bool gOpened = false;
 bool gOpenFailed = false;
-std::string gOpenWhy;
+std::string& gOpenWhy = *new std::string;  // never destroyed (see layer.h)
 int gLive[static_cast<int>(Live::KIND_COUNT)] = {};
 int gFaults[static_cast<int>(Fault::KIND_COUNT)] = {};
 int gFaultDelay[static_cast<int>(Fault::KIND_COUNT)] = {};

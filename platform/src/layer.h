@@ -3,6 +3,10 @@
 
 #include "backend/backend.h"
 
+// All of the layer's state (windows, queues, timers, GDI objects, devices)
+// lives until the process ends and is never destroyed: the game's globals
+// call the layer from their destructors at exit (the controller stops its
+// timer and releases its device), in whatever order the linker ran them.
 namespace platform {
 
 // Installs the back-end the layer runs on. The layer does not own it. Call

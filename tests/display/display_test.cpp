@@ -279,20 +279,6 @@ TEST_F(DisplayTest, FlipShowsTheBackBufferAndPacesToTheRefresh) {
   EXPECT_EQ(fake.LastFramePixel(0, 0), 0xFFFFFFu);
 }
 
-// Differs from DirectDraw on purpose: a key ends a flip's wait for the refresh.
-TEST_F(DisplayTest, AKeyDuringTheWaitShowsTheFrameAtOnceAndRestartsTheRefreshGrid) {
-  ASSERT_TRUE(InitDisplay());
-  ASSERT_EQ(primarySurface->Flip(nullptr, DDFLIP_WAIT), DD_OK);
-  uint64_t first = fake.LastPresentMicros();
-  fake.Advance(5);
-  fake.PushKey('A');
-  ASSERT_EQ(primarySurface->Flip(nullptr, DDFLIP_WAIT), DD_OK);
-  EXPECT_EQ(fake.LastPresentMicros(), first + 5000);  // no wait for the refresh
-  Pump();
-  ASSERT_EQ(primarySurface->Flip(nullptr, DDFLIP_WAIT), DD_OK);
-  EXPECT_EQ(fake.LastPresentMicros(), first + 5000 + 1000000 / 60);  // one refresh after the key
-}
-
 // Differs from DirectDraw on purpose: only 32 bits per pixel is offered as a mode.
 TEST_F(DisplayTest, SurfaceContracts) {
   ASSERT_TRUE(InitDisplay());

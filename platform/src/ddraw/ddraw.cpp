@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "com_object.h"
-#include "font/font.h"
+#include "ddraw/damage.h"
 #include "gdi/gdi_internal.h"
 #include "layer.h"
+#include "pacing.h"
 
 const GUID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
 
@@ -19,7 +20,6 @@ namespace {
 struct Display {
   bool exclusive = false;
   int width = 0, height = 0;  // 0 until SetDisplayMode
-  uint64_t nextRefresh = 0;   // back-end micros before which a flip would be early
   bool alive = true;          // false once the DirectDraw object is gone
   bool presented = false;     // the back-end has been shown a frame
 };
@@ -111,24 +111,19 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     backend::Backend* b = platform::OpenBackend();
     if (!b) return DDERR_SURFACELOST;
     if (!b->PresentWaitsForRefresh()) {
-      // Pace to the display's refresh: a flip before the next one either
-      // sleeps until it (DDFLIP_WAIT) or is refused, as a busy display would.
-      uint64_t now = b->NowMicros();
-      if (now < display_->nextRefresh) {
-        if (!(flags & DDFLIP_WAIT)) return DDERR_WASSTILLDRAWING;
-        // A key pressed while we wait shows this finished frame at once and
-        // restarts the refresh grid from here, so that the frame that shows
-        // the key comes one refresh later instead of up to two.
-        bool input = b->WaitForInput(display_->nextRefresh);
-        now = b->NowMicros();
-        if (input) display_->nextRefresh = now;
-      }
+      // Pace to the display's refresh (see pacing.h): a flip before its
+      // time either sleeps until it (DDFLIP_WAIT) or is refused, as a busy
+      // display would refuse it.
       uint64_t period = 1000000 / static_cast<uint64_t>(std::max(1, b->RefreshHz()));
-      // Keep to the refresh grid unless we fell a whole period behind.
-      display_->nextRefresh = display_->nextRefresh + period > now ? display_->nextRefresh + period : now + period;
+      uint64_t now = b->NowMicros();
+      uint64_t at = platform::pacing::ShowTime(now, period);
+      if (at > now) {
+        if (!(flags & DDFLIP_WAIT)) return DDERR_WASSTILLDRAWING;
+        b->WaitUntil(at);
+        now = b->NowMicros();
+      }
+      platform::pacing::Shown(now, period);
     }
-    back_->FinishFrame();
-    FinishFrame();
     std::swap(buf_, back_->buf_);
     int count = Changes(*back_);
     b->Present(reinterpret_cast<const uint32_t*>(buf_.memory.data()), width_, height_, pitch_ / 4, changes_,
@@ -182,7 +177,6 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     if (rect && !Inside(*rect)) return DDERR_INVALIDRECT;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     if (platform::TakeFault(platform::Fault::SURFACE_LOCK_BUSY)) return DDERR_WASSTILLDRAWING;
-    Prepare();
     Describe(desc);
     uint8_t* p = buf_.memory.data();
     if (rect) p += static_cast<ptrdiff_t>(rect->top) * pitch_ + rect->left * (bpp_ / 8);
@@ -216,41 +210,15 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
 
  private:
   // Where the new front differs from the frame presented before, which the
-  // back now holds: within the damage of either, compared row by row. -1
-  // when not known, as for the first frame.
+  // back now holds. -1 when not known, as for the first frame.
   int Changes(const Surface& previous) {
     const Buffer& now = buf_;
     const Buffer& before = previous.buf_;
     if (!display_->presented || before.touchedSincePresent || !now.uniformKnown || !before.uniformKnown ||
         now.uniform != before.uniform)
       return -1;
-    // A game draws much the same things at the same places every frame, so
-    // most of the old damage lies within the new: compare that only once.
-    auto coveredByNow = [&now](const RECT& r) {
-      for (int i = 0; i < now.damage.count; ++i) {
-        const RECT& n = now.damage.rects[i];
-        if (r.left >= n.left && r.top >= n.top && r.right <= n.right && r.bottom <= n.bottom) return true;
-      }
-      return false;
-    };
-    if (now.damage.SameDrawingAs(before.damage)) return 0;  // the same frame drawn again
-    int count = 0;
-    for (const gdi::Damage* d : {&now.damage, &before.damage}) {
-      for (int i = 0; i < d->count; ++i) {
-        const RECT& r = d->rects[i];
-        if (d == &before.damage && coveredByNow(r)) continue;
-        size_t bytes = static_cast<size_t>(r.right - r.left) * (bpp_ / 8);
-        LONG first = -1, last = -1;
-        for (LONG y = r.top; y < r.bottom; ++y) {
-          size_t at = static_cast<size_t>(y) * pitch_ + static_cast<size_t>(r.left) * (bpp_ / 8);
-          if (std::memcmp(now.memory.data() + at, before.memory.data() + at, bytes) == 0) continue;
-          if (first < 0) first = y;
-          last = y;
-        }
-        if (first >= 0) changes_[count++] = backend::Rect{r.left, first, r.right, last + 1};
-      }
-    }
-    return count;
+    return ddraw::ChangedRects(now.memory.data(), now.damage, before.memory.data(), before.damage, pitch_, bpp_ / 8,
+                               changes_);
   }
 
   HRESULT Usable() const {
@@ -270,26 +238,15 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
   void Fill(const RECT& r, uint32_t value) {
     Written();
     bool whole = r.left == 0 && r.top == 0 && r.right == width_ && r.bottom == height_;
-    Prepare();
     if (!whole) {
       FillRect(r, value);
-      buf_.damage.Add(r.left, r.top, r.right, r.bottom, width_, height_, gdi::Mix(2, value) | 1);
+      buf_.damage.Add(r.left, r.top, r.right, r.bottom, width_, height_);
       return;
     }
     if (buf_.uniformKnown && buf_.uniform == value) {
-      // Clearing to the colour the buffer already has outside its damage:
-      // a game that clears every frame will most likely draw again what is
-      // there. So the clear is put off, and each drawing that repeats the
-      // old ones in order is skipped (see Skip); the first that differs
-      // makes the clear and the skipped drawings happen after all.
-      bool known = buf_.damage.count > 0;
-      for (int i = 0; i < buf_.damage.count; ++i) known &= buf_.damage.signatures[i] != 0;
-      if (known) {
-        pending_ = buf_.damage;
-        matched_ = 0;
-      } else {
-        for (int i = 0; i < buf_.damage.count; ++i) FillRect(buf_.damage.rects[i], value);
-      }
+      // Outside its damage the buffer has this colour already: a game that
+      // clears every frame only has to clear what it drew on.
+      for (int i = 0; i < buf_.damage.count; ++i) FillRect(buf_.damage.rects[i], value);
     } else {
       FillRect(r, value);
     }
@@ -298,87 +255,13 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     buf_.damage.Clear();
   }
 
-  // A drawing that may need doing later, when it was skipped.
-  struct Skipped {
-    bool text;
-    RECT d, s;
-    Surface* src;
-    bool keyed;
-    font::SizedFace* face;
-    uint32_t rgb;
-    int x, y, length;
-    char chars[96];
-  };
-
-  // True when a drawing of box with this signature repeats, in order, what
-  // the buffer already shows under a put-off clear: it is then counted as
-  // drawn. Otherwise the put-off work is done first.
-  bool Skip(const RECT& box, uint64_t signature) {
-    if (matched_ < 0) return false;
-    if (matched_ < pending_.count) {
-      const RECT& p = pending_.rects[matched_];
-      if (pending_.signatures[matched_] == signature && p.left == box.left && p.top == box.top &&
-          p.right == box.right && p.bottom == box.bottom) {
-        buf_.damage.Add(box.left, box.top, box.right, box.bottom, width_, height_, signature);
-        ++matched_;
-        return true;
-      }
-    }
-    Prepare();
-    return false;
-  }
-
-  // Ends a frame drawn under a put-off clear: when it repeated every old
-  // drawing, the pixels are right as they are.
-  void FinishFrame() {
-    if (matched_ >= 0 && matched_ == pending_.count) matched_ = -1;
-    Prepare();
-  }
-
   // gdi::Canvas
-  void Prepare() override {
-    if (matched_ < 0) return;
-    int skipped = matched_;
-    matched_ = -1;
-    for (int i = 0; i < pending_.count; ++i) FillRect(pending_.rects[i], buf_.uniform);
-    for (int i = 0; i < skipped; ++i) {
-      const Skipped& k = skipped_[i];
-      if (k.text) {
-        font::DrawText(k.face, reinterpret_cast<uint32_t*>(buf_.memory.data()), width_, height_, pitch_ / 4, k.x,
-                       k.y, k.chars, k.length, k.rgb);
-      } else {
-        // The source must still exist: a put-off clear lasts only until the
-        // flip, and the game releases no sprite while it draws a frame.
-        k.src->Prepare();
-        CopyPixels(k.d, *k.src, k.s, k.keyed);
-      }
-    }
-  }
-  void Drawn(LONG left, LONG top, LONG right, LONG bottom, uint64_t signature) override {
+  void Drawn(LONG left, LONG top, LONG right, LONG bottom) override {
     Written();
-    buf_.damage.Add(left, top, right, bottom, width_, height_, signature);
-  }
-  bool SkipText(const RECT& box, uint64_t signature, font::SizedFace* face, uint32_t rgb, int x, int y,
-                const char* text, int length) override {
-    if (matched_ < 0 || length > static_cast<int>(sizeof(Skipped::chars))) {
-      Prepare();
-      return false;
-    }
-    int slot = matched_;
-    if (!Skip(box, signature)) return false;
-    Skipped& k = skipped_[slot];
-    k.text = true;
-    k.face = face;
-    k.rgb = rgb;
-    k.x = x;
-    k.y = y;
-    k.length = length;
-    std::memcpy(k.chars, text, static_cast<size_t>(length));
-    return true;
+    buf_.damage.Add(left, top, right, bottom, width_, height_);
   }
 
   void Written() {
-    ++generation_;
     if (caps_ & DDSCAPS_PRIMARYSURFACE) buf_.touchedSincePresent = true;
   }
 
@@ -395,22 +278,9 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
 
   // Copies src's rectangle s onto d, scaling by nearest pixel when the sizes
   // differ, and skipping pixels within the source's colour key when keyed.
-  void Copy(const RECT& d, Surface& src, const RECT& s, bool keyed) {
+  void Copy(const RECT& d, const Surface& src, const RECT& s, bool keyed) {
     Written();
-    // The same picture copied the same way gives the same pixels.
-    uint64_t signature = gdi::Mix(gdi::Mix(3, src.id_), src.generation_);
-    signature = gdi::Mix(signature, static_cast<uint64_t>(s.left) << 32 | static_cast<uint32_t>(s.top));
-    signature = gdi::Mix(signature, static_cast<uint64_t>(s.right) << 32 | static_cast<uint32_t>(s.bottom));
-    signature = gdi::Mix(signature, keyed && src.hasKey_ ? (static_cast<uint64_t>(src.keyHigh_) << 32 | src.keyLow_) : 1);
-    signature |= 1;
-    int slot = matched_;
-    if (&src != this && Skip(d, signature)) {
-      skipped_[slot] = Skipped{false, d, s, &src, keyed, nullptr, 0, 0, 0, 0, {}};
-      return;
-    }
-    Prepare();
-    src.Prepare();
-    buf_.damage.Add(d.left, d.top, d.right, d.bottom, width_, height_, signature);
+    buf_.damage.Add(d.left, d.top, d.right, d.bottom, width_, height_);
     CopyPixels(d, src, s, keyed);
   }
 
@@ -486,22 +356,12 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     // can tell the back-end where the frame differs from the last one.
     bool uniformKnown = false;
     uint32_t uniform = 0;
-    gdi::Damage damage;
+    ddraw::Damage damage;
     bool touchedSincePresent = false;  // written after it was presented
   } buf_;
   ULONG refs_ = 1;
   Surface* back_ = nullptr;  // the primary's attached back buffer
-  backend::Rect changes_[2 * gdi::Damage::MAX_RECTS];
-  // Which surface this is and how often it was written: what a copy from it
-  // puts down is known by these two.
-  // A put-off clear: the drawings the buffer showed before it, and how many
-  // of them the frame has repeated so far (-1: none put off).
-  gdi::Damage pending_;
-  int matched_ = -1;
-  Skipped skipped_[gdi::Damage::MAX_RECTS];
-  uint64_t id_ = ++lastId;
-  uint64_t generation_ = 0;
-  static inline uint64_t lastId = 0;
+  backend::Rect changes_[ddraw::MAX_CHANGED];
   HDC dc_ = nullptr;
   bool locked_ = false;
   bool hasKey_ = false;
@@ -515,6 +375,7 @@ class DirectDraw final : public platform::ComObject<IDirectDraw7> {
   }
   ~DirectDraw() override {
     display_->alive = false;
+    platform::pacing::Stop();  // nothing is drawn any more: the message loop must not wait for frames
     platform::LiveAdd(platform::Live::COM_OBJECT, -1);
   }
 

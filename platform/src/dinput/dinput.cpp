@@ -10,6 +10,7 @@
 #include "dinput/pad_mapping.h"
 #include "com_object.h"
 #include "layer.h"
+#include "pacing.h"
 
 static_assert(sizeof(DIJOYSTATE2) == 272, "DIJOYSTATE2 must keep its Windows layout");
 
@@ -66,22 +67,34 @@ bool IsJoystickFormat(LPCDIDATAFORMAT f) {
          f->dwDataSize == j.dwDataSize && f->dwNumObjs == j.dwNumObjs && f->rgodf == j.rgodf;
 }
 
+bool SameSample(const backend::PadSample& a, const backend::PadSample& b) {
+  return a.isGamepad == b.isGamepad && a.numAxes == b.numAxes && a.numButtons == b.numButtons &&
+         a.numHats == b.numHats && std::equal(std::begin(a.axes), std::end(a.axes), std::begin(b.axes)) &&
+         std::equal(std::begin(a.buttons), std::end(a.buttons), std::begin(b.buttons)) &&
+         std::equal(std::begin(a.hats), std::end(a.hats), std::begin(b.hats));
+}
+
 class Device;
-std::vector<Device*> gDevices;  // every live device, to share pads and settle exclusive use
+// Every live device, to share pads and settle exclusive use. Never destroyed,
+// as all the layer's state (see layer.h): the game releases its device at exit.
+std::vector<Device*>& Devices() {
+  static auto* const d = new std::vector<Device*>;
+  return *d;
+}
 
 class Device final : public ComObject<IDirectInputDevice8A> {
  public:
   Device(backend::Backend* b, int padId)
       : ComObject(IID_IDirectInputDevice8A), backend_(b), padId_(padId) {
     std::fill(std::begin(ranges_), std::end(ranges_), DEFAULT_AXIS_RANGE);
-    gDevices.push_back(this);
+    Devices().push_back(this);
     LiveAdd(Live::DEVICE, 1);
   }
 
   ~Device() override {
-    gDevices.erase(std::find(gDevices.begin(), gDevices.end(), this));
+    Devices().erase(std::find(Devices().begin(), Devices().end(), this));
     // Opening a pad twice can give the same id; it is closed with its last device.
-    bool shared = std::any_of(gDevices.begin(), gDevices.end(),
+    bool shared = std::any_of(Devices().begin(), Devices().end(),
                               [this](const Device* d) { return d->backend_ == backend_ && d->padId_ == padId_; });
     if (!shared) {
       if (backend::Backend* b = Backend()) b->PadClose(padId_);
@@ -175,6 +188,9 @@ class Device final : public ComObject<IDirectInputDevice8A> {
       acquired_ = false;
       return DIERR_INPUTLOST;
     }
+    // A sample that moved shows on the overlay: the frame that shows it
+    // need not wait for the refresh.
+    if (!SameSample(sample, last_)) pacing::NoteInput();
     last_ = sample;
     return DI_OK;
   }
@@ -203,7 +219,7 @@ class Device final : public ComObject<IDirectInputDevice8A> {
   }
 
   bool OtherHoldsExclusively() const {
-    for (Device* d : gDevices) {
+    for (Device* d : Devices()) {
       if (d == this || d->backend_ != backend_ || d->padId_ != padId_) continue;
       if (d->acquired_ && d->exclusive_ && d->InFront()) return true;
     }

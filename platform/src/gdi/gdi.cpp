@@ -47,48 +47,21 @@ class Pool {
   std::vector<std::unique_ptr<T>> live_, spare_;
 };
 
-Pool<DC> gDCs;
-Pool<Bitmap> gBitmaps;
-Pool<Font> gFonts;
+// Never destroyed, as all the layer's state (see layer.h).
+template <typename T>
+T& Lasting() {
+  static T* const value = new T();
+  return *value;
+}
+Pool<DC>& DCs() { return Lasting<Pool<DC>>(); }
+Pool<Bitmap>& Bitmaps() { return Lasting<Pool<Bitmap>>(); }
+Pool<Font>& Fonts() { return Lasting<Pool<Font>>(); }
 // What a context that never had a font of ours has selected.
-Font gSystemFont;
+Font& SystemFont() { return Lasting<Font>(); }
 // What a fresh memory DC has selected until the caller selects its own.
-Bitmap gStockBitmap;
+Bitmap& StockBitmap() { return Lasting<Bitmap>(); }
 
 }  // namespace
-
-bool Damage::SameDrawingAs(const Damage& other) const {
-  if (count != other.count) return false;
-  for (int i = 0; i < count; ++i) {
-    const RECT &a = rects[i], &b = other.rects[i];
-    if (signatures[i] == 0 || signatures[i] != other.signatures[i] || a.left != b.left || a.top != b.top ||
-        a.right != b.right || a.bottom != b.bottom)
-      return false;
-  }
-  return true;
-}
-
-void Damage::Add(LONG left, LONG top, LONG right, LONG bottom, int width, int height, uint64_t signature) {
-  left = std::max<LONG>(left, 0);
-  top = std::max<LONG>(top, 0);
-  right = std::min<LONG>(right, width);
-  bottom = std::min<LONG>(bottom, height);
-  if (left >= right || top >= bottom) return;
-  if (count == MAX_RECTS) {
-    RECT box = rects[0];
-    for (int i = 1; i < count; ++i) {
-      box.left = std::min(box.left, rects[i].left);
-      box.top = std::min(box.top, rects[i].top);
-      box.right = std::max(box.right, rects[i].right);
-      box.bottom = std::max(box.bottom, rects[i].bottom);
-    }
-    rects[0] = box;
-    signatures[0] = 0;  // a merged box no longer says what is in it
-    count = 1;
-  }
-  signatures[count] = signature;
-  rects[count++] = RECT{left, top, right, bottom};
-}
 
 uint32_t ColorToRaw(int bpp, COLORREF c) {
   uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
@@ -125,35 +98,35 @@ COLORREF WritePixel(const PixelTarget& t, int x, int y, COLORREF color) {
 
 DC* FindDC(HDC dc) {
   DC* d = reinterpret_cast<DC*>(dc);
-  return gDCs.Has(d) ? d : nullptr;
+  return DCs().Has(d) ? d : nullptr;
 }
 
 Object* FindObject(HGDIOBJ object) {
-  if (object == static_cast<Object*>(&gSystemFont)) return &gSystemFont;
-  if (gFonts.Has(object)) return static_cast<Font*>(static_cast<Object*>(object));
-  if (gBitmaps.Has(object)) return static_cast<Bitmap*>(static_cast<Object*>(object));
+  if (object == static_cast<Object*>(&SystemFont())) return &SystemFont();
+  if (Fonts().Has(object)) return static_cast<Font*>(static_cast<Object*>(object));
+  if (Bitmaps().Has(object)) return static_cast<Bitmap*>(static_cast<Object*>(object));
   return nullptr;
 }
 
 Bitmap* NewBitmap() {
   platform::LiveAdd(platform::Live::GDI_OBJECT, 1);
-  return gBitmaps.Make();
+  return Bitmaps().Make();
 }
 
 Font* NewFont() {
   platform::LiveAdd(platform::Live::FONT, 1);
-  return gFonts.Make();
+  return Fonts().Make();
 }
 
 static DC* NewDC() {
   platform::LiveAdd(platform::Live::DC, 1);
-  return gDCs.Make();
+  return DCs().Make();
 }
 
 static void RemoveDC(DC* dc) {
-  if (dc->bitmap && dc->bitmap != &gStockBitmap) dc->bitmap->selections--;
+  if (dc->bitmap && dc->bitmap != &StockBitmap()) dc->bitmap->selections--;
   if (dc->font) dc->font->selections--;
-  gDCs.Free(dc);
+  DCs().Free(dc);
   platform::LiveAdd(platform::Live::DC, -1);
 }
 
@@ -173,13 +146,13 @@ using gdi::DC;
 
 HDC CreateCompatibleDC(HDC) {
   if (platform::TakeFault(platform::Fault::CREATE_COMPATIBLE_DC)) return nullptr;
-  if (gdi::gStockBitmap.pixels.empty()) {
-    gdi::gStockBitmap.width = gdi::gStockBitmap.height = 1;
-    gdi::gStockBitmap.pixels.assign(1, 0);
+  if (gdi::StockBitmap().pixels.empty()) {
+    gdi::StockBitmap().width = gdi::StockBitmap().height = 1;
+    gdi::StockBitmap().pixels.assign(1, 0);
   }
   DC* dc = gdi::NewDC();
   dc->memory = true;
-  dc->bitmap = &gdi::gStockBitmap;
+  dc->bitmap = &gdi::StockBitmap();
   return reinterpret_cast<HDC>(dc);
 }
 
@@ -200,7 +173,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
     // A bitmap can be selected into one memory context at a time.
     if (b->selections > 0 && dc->bitmap != b) return nullptr;
     gdi::Bitmap* previous = dc->bitmap;
-    if (previous != &gdi::gStockBitmap) previous->selections--;
+    if (previous != &gdi::StockBitmap()) previous->selections--;
     b->selections++;  // the stock bitmap has no handle, so b is never it
     dc->bitmap = b;
     return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(previous));
@@ -212,20 +185,20 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
   dc->font = f;
   // A context that had no font of ours had the system font: hand back a
   // handle to that, so that selecting it back works as the caller expects.
-  if (!previous) previous = &gdi::gSystemFont;
+  if (!previous) previous = &gdi::SystemFont();
   return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(previous));
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
   gdi::Object* o = gdi::FindObject(object);
   if (!o || o->selections > 0) return FALSE;
-  if (o == &gdi::gSystemFont) return TRUE;  // a stock object: deleting it does nothing
+  if (o == &gdi::SystemFont()) return TRUE;  // a stock object: deleting it does nothing
   if (o->kind == gdi::Kind::BITMAP) {
     platform::LiveAdd(platform::Live::GDI_OBJECT, -1);
-    gdi::gBitmaps.Free(static_cast<gdi::Bitmap*>(o));
+    gdi::Bitmaps().Free(static_cast<gdi::Bitmap*>(o));
   } else {
     platform::LiveAdd(platform::Live::FONT, -1);
-    gdi::gFonts.Free(static_cast<gdi::Font*>(o));
+    gdi::Fonts().Free(static_cast<gdi::Font*>(o));
   }
   return TRUE;
 }
@@ -278,8 +251,6 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (height < 0) y += height + 1, height = -height;
   if (sw < 0) sx += sw + 1, sw = -sw;
   if (sh < 0) sy += sh + 1, sh = -sh;
-  dt.Prepare();
-  st.Prepare();
   dt.Touch(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
   bool fast = dt.bpp == 32 && st.bpp == 32;
   for (int row = 0; row < height; ++row) {
@@ -313,7 +284,6 @@ COLORREF GetPixel(HDC handle, int x, int y) {
   DC* dc = gdi::FindDC(handle);
   if (!dc) return CLR_INVALID;
   gdi::PixelTarget t = dc->Target();
-  t.Prepare();
   return gdi::ReadPixel(t, x, y);
 }
 
@@ -321,7 +291,6 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
   DC* dc = gdi::FindDC(handle);
   if (!dc) return CLR_INVALID;
   gdi::PixelTarget t = dc->Target();
-  t.Prepare();
   t.Touch(x, y, static_cast<LONG>(x) + 1, static_cast<LONG>(y) + 1);
   return gdi::WritePixel(t, x, y, color & 0x00FFFFFF);
 }

@@ -9,45 +9,16 @@
 
 namespace font {
 class SizedFace;
-}
+}  // namespace font
 
 namespace gdi {
 
-// The parts of a pixel buffer written since it was last cleared: a few
-// rectangles, merged into one box when there would be too many. Each
-// rectangle may carry a signature of what was drawn there (0: not known);
-// two buffers cleared to one colour whose damage lists match rectangle for
-// rectangle, signature for signature, hold the same picture.
-struct Damage {
-  static constexpr int MAX_RECTS = 32;
-  RECT rects[MAX_RECTS];
-  uint64_t signatures[MAX_RECTS];
-  int count = 0;
-  // Adds the rectangle, clipped to a width x height buffer.
-  void Add(LONG left, LONG top, LONG right, LONG bottom, int width, int height, uint64_t signature = 0);
-  void Clear() { count = 0; }
-  // The same drawing as other's, known by signatures alone.
-  bool SameDrawingAs(const Damage& other) const;
-};
-
-// Mixes a value into a drawing signature.
-inline uint64_t Mix(uint64_t h, uint64_t v) {
-  h ^= v + 0x9E3779B97F4A7C15u + (h << 6) + (h >> 2);
-  return h * 0xFF51AFD7ED558CCDu;
-}
-
-// A surface that keeps account of what is drawn on it (see ddraw.cpp): it
-// is told of every drawing, and it may already hold the text a context is
-// about to draw, drawn there the same way by the frame before.
+// A surface that keeps account of where it is drawn on (see ddraw.cpp), so
+// that a flip can tell what changed. Every write into a surface's pixels
+// through a device context reports the rectangle it may have touched.
 class Canvas {
  public:
-  // Before its pixels are read, or written other than through Drawn/SkipText.
-  virtual void Prepare() = 0;
-  // A drawing covered the rectangle; signature says what it was (0: unknown).
-  virtual void Drawn(LONG left, LONG top, LONG right, LONG bottom, uint64_t signature) = 0;
-  // True, and the text counts as drawn, when the pixels already show it.
-  virtual bool SkipText(const RECT& box, uint64_t signature, font::SizedFace* face, uint32_t rgb, int x, int y,
-                        const char* text, int length) = 0;
+  virtual void Drawn(LONG left, LONG top, LONG right, LONG bottom) = 0;
 
  protected:
   ~Canvas() = default;
@@ -61,11 +32,9 @@ struct PixelTarget {
   int pitch = 0;  // bytes per row
   int bpp = 32;   // 32: 0x00RRGGBB; 16: RGB 565
   Canvas* canvas = nullptr;  // the surface behind a surface's context
-  void Prepare() const {
-    if (canvas) canvas->Prepare();
-  }
-  void Touch(LONG left, LONG top, LONG right, LONG bottom, uint64_t signature = 0) const {
-    if (canvas) canvas->Drawn(left, top, right, bottom, signature);
+  // Before writing into the rectangle: tells the surface behind it.
+  void Touch(LONG left, LONG top, LONG right, LONG bottom) const {
+    if (canvas) canvas->Drawn(left, top, right, bottom);
   }
 };
 

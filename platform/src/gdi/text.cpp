@@ -62,25 +62,17 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
 
   if (t.canvas) {
     // What the text covers: every glyph's box and, when opaque, its cell.
-    LONG left = x, right = x, pen = x;
+    LONG left = x, right = x, pen = x, top = y, bottom = static_cast<LONG>(y) + font::CellHeight(face);
     for (int i = 0; i < length; ++i) {
       const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
       if (!g) continue;
       left = std::min<LONG>(left, pen + g->left);
       right = std::max<LONG>(right, std::max<LONG>(pen + g->left + g->width, pen + g->advance));
+      top = std::min<LONG>(top, static_cast<LONG>(y) + g->top);
+      bottom = std::max<LONG>(bottom, static_cast<LONG>(y) + g->top + g->height);
       pen += g->advance;
     }
-    uint64_t signature = gdi::Mix(gdi::Mix(gdi::Mix(1, reinterpret_cast<uintptr_t>(face)), dc->textColor),
-                                  static_cast<uint64_t>(dc->bkMode) << 32 | static_cast<uint32_t>(x));
-    signature = gdi::Mix(signature, static_cast<uint32_t>(y));
-    for (int i = 0; i < length; ++i) signature = gdi::Mix(signature, static_cast<unsigned char>(text[i]));
-    RECT box{left, y, right, static_cast<LONG>(y) + font::CellHeight(face)};
-    signature |= 1;
-    if (t.bpp == 32 && dc->bkMode == TRANSPARENT &&
-        t.canvas->SkipText(box, signature, face, gdi::ColorToRaw(32, dc->textColor), x, y, text, length))
-      return TRUE;
-    t.Prepare();
-    t.Touch(box.left, box.top, box.right, box.bottom, signature);
+    t.Touch(left, top, right, bottom);
   }
   if (dc->bkMode == OPAQUE) {
     // An opaque background box in white, the default background colour.

@@ -1,10 +1,13 @@
 // message.cpp - the thread's message queue, input translation and timers.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
 #include "layer.h"
+#include "pacing.h"
 #include "user_internal.h"
 
 namespace platform {
@@ -19,11 +22,21 @@ struct Timer {
   uint64_t order;
 };
 
-std::deque<MSG> gPosted;  // PostMessage, in order
-std::deque<MSG> gInput;   // keys and close requests from the back-end, in order
+// Never destroyed, as all the layer's state (see layer.h).
+std::deque<MSG>& Posted() {  // PostMessage, in order
+  static auto* const q = new std::deque<MSG>;
+  return *q;
+}
+std::deque<MSG>& Input() {  // keys and close requests from the back-end, in order
+  static auto* const q = new std::deque<MSG>;
+  return *q;
+}
 bool gQuitPending = false;
 int gQuitCode = 0;
-std::vector<Timer> gTimers;
+std::vector<Timer>& Timers() {
+  static auto* const t = new std::vector<Timer>;
+  return *t;
+}
 uint64_t gTimerOrder = 0;
 UINT_PTR gNextThreadTimerId = 1;
 
@@ -53,7 +66,7 @@ void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = NowMs();
-  gInput.push_back(m);
+  Input().push_back(m);
 }
 
 // Moves whatever the back-end has seen into the input queue, as the
@@ -73,10 +86,12 @@ void PumpBackend() {
         bool sys = e.alt || e.vk == VK_F10 || e.vk == VK_MENU;
         UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
         QueueInput(target, msg, static_cast<WPARAM>(e.vk), KeyLParam(e, down));
+        if (down) pacing::NoteInput();
         break;
       }
       case backend::EventType::CLOSE_REQUEST:
         QueueInput(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+        pacing::NoteInput();
         break;
       default:
         break;  // focus and pads are read by the layer's own polling
@@ -100,7 +115,7 @@ bool TakeTimer(LPMSG out, HWND window, UINT first, UINT last, bool remove) {
   if (!(first == 0 && last == 0) && !(WM_TIMER >= first && WM_TIMER <= last)) return false;
   uint64_t now = NowMs64();
   Timer* best = nullptr;
-  for (auto& t : gTimers) {
+  for (auto& t : Timers()) {
     if (t.due > now || (window && t.window != window)) continue;
     if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
   }
@@ -120,7 +135,7 @@ bool TakeTimer(LPMSG out, HWND window, UINT first, UINT last, bool remove) {
 }
 
 Timer* FindTimer(HWND window, UINT_PTR id) {
-  for (auto& t : gTimers)
+  for (auto& t : Timers())
     if (t.window == window && t.id == id) return &t;
   return nullptr;
 }
@@ -130,28 +145,29 @@ Timer* FindTimer(HWND window, UINT_PTR id) {
 DWORD NowMs() { return static_cast<DWORD>(NowMs64()); }
 
 void KillWindowTimers(HWND window) {
-  for (size_t i = gTimers.size(); i-- > 0;) {
-    if (gTimers[i].window == window) {
-      gTimers.erase(gTimers.begin() + static_cast<std::ptrdiff_t>(i));
+  for (size_t i = Timers().size(); i-- > 0;) {
+    if (Timers()[i].window == window) {
+      Timers().erase(Timers().begin() + static_cast<std::ptrdiff_t>(i));
       LiveAdd(Live::TIMER, -1);
     }
   }
 }
 
 void DropWindowMessages(HWND window) {
-  for (auto* q : {&gPosted, &gInput}) {
+  for (auto* q : {&Posted(), &Input()}) {
     for (auto it = q->begin(); it != q->end();) it = it->hwnd == window ? q->erase(it) : it + 1;
   }
 }
 
 void ResetMessages() {
-  LiveAdd(Live::TIMER, -static_cast<int>(gTimers.size()));
-  gTimers.clear();
-  gPosted.clear();
-  gInput.clear();
+  LiveAdd(Live::TIMER, -static_cast<int>(Timers().size()));
+  Timers().clear();
+  Posted().clear();
+  Input().clear();
   gQuitPending = false;
   gQuitCode = 0;
   gNextThreadTimerId = 1;
+  pacing::Reset();
 }
 
 void ResetUserState() {
@@ -164,25 +180,56 @@ void ResetUserState() {
 
 }  // namespace platform
 
-using platform::gInput;
-using platform::gPosted;
-using platform::gTimers;
+using platform::Input;
+using platform::Posted;
+using platform::Timers;
+
+namespace platform {
+namespace {
+
+bool TakeAny(LPMSG msg, HWND window, UINT first, UINT last, bool take) {
+  if (TakeFrom(Posted(), msg, window, first, last, take)) return true;
+  if (TakeFrom(Input(), msg, window, first, last, take)) return true;
+  if (gQuitPending && ((first == 0 && last == 0) || (WM_QUIT >= first && WM_QUIT <= last))) {
+    *msg = MSG{};
+    msg->message = WM_QUIT;
+    msg->wParam = static_cast<WPARAM>(gQuitCode);
+    msg->time = NowMs();
+    if (take) gQuitPending = false;
+    return true;
+  }
+  return TakeTimer(msg, window, first, last, take);
+}
+
+// Back-end micros at which the next timer falls due.
+uint64_t NextTimerMicros() {
+  uint64_t next = UINT64_MAX;
+  for (const Timer& t : Timers()) next = std::min(next, t.due * 1000);
+  return next;
+}
+
+}  // namespace
+}  // namespace platform
 
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   if (!msg) return FALSE;
   bool take = (remove & PM_REMOVE) != 0;
-  platform::PumpBackend();
-  if (platform::TakeFrom(gPosted, msg, window, first, last, take)) return TRUE;
-  if (platform::TakeFrom(gInput, msg, window, first, last, take)) return TRUE;
-  if (platform::gQuitPending && ((first == 0 && last == 0) || (WM_QUIT >= first && WM_QUIT <= last))) {
-    *msg = MSG{};
-    msg->message = WM_QUIT;
-    msg->wParam = static_cast<WPARAM>(platform::gQuitCode);
-    msg->time = platform::NowMs();
-    if (take) platform::gQuitPending = false;
-    return TRUE;
+  // Only the message loop's own call, any message for any window, waits.
+  bool loop = take && !window && first == 0 && last == 0;
+  for (;;) {
+    platform::PumpBackend();
+    if (platform::TakeAny(msg, window, first, last, take)) return TRUE;
+    backend::Backend* b = platform::CurrentBackend();
+    uint64_t now = b ? b->NowMicros() : 0;
+    uint64_t until = loop && b ? platform::pacing::IdleUntil(now) : 0;
+    if (until == 0) {
+      if (loop) platform::pacing::DrawingStarts(now);
+      return FALSE;
+    }
+    // The frame on the screen is still current: wait for the next one to
+    // be due, a timer or input, whichever comes first (see pacing.h).
+    b->WaitForInput(std::min(until, platform::NextTimerMicros()));
   }
-  return platform::TakeTimer(msg, window, first, last, take) ? TRUE : FALSE;
 }
 
 BOOL TranslateMessage(const MSG* msg) {
@@ -198,7 +245,7 @@ BOOL TranslateMessage(const MSG* msg) {
   MSG c = *msg;
   c.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   c.wParam = static_cast<WPARAM>(ch);
-  gPosted.push_back(c);
+  Posted().push_back(c);
   return TRUE;
 }
 
@@ -223,7 +270,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = platform::NowMs();
-  gPosted.push_back(m);
+  Posted().push_back(m);
   return TRUE;
 }
 
@@ -243,16 +290,16 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT periodMs, TIMERPROC callback) {
     return window ? (id ? id : 1) : id;
   }
   if (!window) id = platform::gNextThreadTimerId++;
-  gTimers.push_back({window, id, period, callback, due, platform::gTimerOrder++});
+  Timers().push_back({window, id, period, callback, due, platform::gTimerOrder++});
   platform::LiveAdd(platform::Live::TIMER, 1);
   // Windows answers a window timer with a nonzero value, a thread timer with its id.
   return window ? (id ? id : 1) : id;
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
-  for (auto it = gTimers.begin(); it != gTimers.end(); ++it) {
+  for (auto it = Timers().begin(); it != Timers().end(); ++it) {
     if (it->window == window && it->id == id) {
-      gTimers.erase(it);
+      Timers().erase(it);
       platform::LiveAdd(platform::Live::TIMER, -1);
       return TRUE;
     }

@@ -19,13 +19,20 @@ struct ClassRecord {
   std::string name;
 };
 
-std::vector<ClassRecord> gClasses;
-std::map<HWND, std::unique_ptr<Window>> gWindows;
+// Never destroyed, as all the layer's state (see layer.h).
+std::vector<ClassRecord>& Classes() {
+  static auto* const c = new std::vector<ClassRecord>;
+  return *c;
+}
+std::map<HWND, std::unique_ptr<Window>>& Windows() {
+  static auto* const w = new std::map<HWND, std::unique_ptr<Window>>;
+  return *w;
+}
 uintptr_t gNextHandle = 0x10010;
 
 ClassRecord* FindClass(const char* name) {
   if (!name) return nullptr;
-  for (auto& c : gClasses)
+  for (auto& c : Classes())
     if (strcasecmp(c.name.c_str(), name) == 0) return &c;
   return nullptr;
 }
@@ -33,24 +40,24 @@ ClassRecord* FindClass(const char* name) {
 }  // namespace
 
 Window* FindWindowRecord(HWND window) {
-  auto it = gWindows.find(window);
-  return it == gWindows.end() ? nullptr : it->second.get();
+  auto it = Windows().find(window);
+  return it == Windows().end() ? nullptr : it->second.get();
 }
 
 HWND InputWindow() {
-  for (auto& [handle, w] : gWindows)
+  for (auto& [handle, w] : Windows())
     if (!w->destroying) return handle;
   return nullptr;
 }
 
 void ResetWindows() {
   backend::Backend* b = CurrentBackend();
-  for (auto& [handle, w] : gWindows) {
+  for (auto& [handle, w] : Windows()) {
     if (w->backendWindow && b) b->DestroyWindow();
     LiveAdd(Live::WINDOW, -1);
   }
-  gWindows.clear();
-  gClasses.clear();
+  Windows().clear();
+  Classes().clear();
 }
 
 }  // namespace platform
@@ -68,9 +75,9 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
-  platform::gClasses.push_back({*wc, wc->lpszClassName});
-  platform::gClasses.back().wc.lpszClassName = nullptr;  // the caller's string may go away
-  return static_cast<ATOM>(0xC000 + platform::gClasses.size());
+  platform::Classes().push_back({*wc, wc->lpszClassName});
+  platform::Classes().back().wc.lpszClassName = nullptr;  // the caller's string may go away
+  return static_cast<ATOM>(0xC000 + platform::Classes().size());
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
@@ -102,7 +109,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   rec->title = title ? title : "";
   rec->style = style;
   rec->backendWindow = ownsBackendWindow;
-  platform::gWindows[handle] = std::move(rec);
+  platform::Windows()[handle] = std::move(rec);
   platform::LiveAdd(platform::Live::WINDOW, 1);
 
   CREATESTRUCTA cs{};
@@ -142,7 +149,7 @@ BOOL DestroyWindow(HWND window) {
   if (w->backendWindow) {
     if (backend::Backend* b = platform::CurrentBackend()) b->DestroyWindow();
   }
-  platform::gWindows.erase(window);
+  platform::Windows().erase(window);
   platform::LiveAdd(platform::Live::WINDOW, -1);
   return TRUE;
 }

@@ -1,0 +1,97 @@
+// damage.cpp - damage rectangles and the rows two frames differ in.
+#include "ddraw/damage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ddraw {
+namespace {
+
+bool Covers(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+int64_t Area(const backend::Rect& r) {
+  return static_cast<int64_t>(r.right - r.left) * (r.bottom - r.top);
+}
+
+backend::Rect Union(const backend::Rect& a, const backend::Rect& b) {
+  return backend::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                       std::max(a.bottom, b.bottom)};
+}
+
+// Two rectangles become one where their box is no bigger than the two
+// together: sending overlapping parts twice costs more than the box.
+int Merge(backend::Rect* rects, int count) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < count && !merged; ++i) {
+      for (int j = i + 1; j < count; ++j) {
+        backend::Rect box = Union(rects[i], rects[j]);
+        if (Area(box) > Area(rects[i]) + Area(rects[j])) continue;
+        rects[i] = box;
+        rects[j] = rects[--count];
+        merged = true;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+void Damage::Add(LONG left, LONG top, LONG right, LONG bottom, int width, int height) {
+  left = std::max<LONG>(left, 0);
+  top = std::max<LONG>(top, 0);
+  right = std::min<LONG>(right, width);
+  bottom = std::min<LONG>(bottom, height);
+  if (left >= right || top >= bottom) return;
+  RECT r{left, top, right, bottom};
+  for (int i = 0; i < count; ++i)
+    if (Covers(rects[i], r)) return;  // a game draws the same places again and again
+  if (count == MAX_RECTS) {
+    RECT box = rects[0];
+    for (int i = 1; i < count; ++i) {
+      box.left = std::min(box.left, rects[i].left);
+      box.top = std::min(box.top, rects[i].top);
+      box.right = std::max(box.right, rects[i].right);
+      box.bottom = std::max(box.bottom, rects[i].bottom);
+    }
+    rects[0] = box;
+    count = 1;
+  }
+  rects[count++] = r;
+}
+
+int ChangedRects(const uint8_t* now, const Damage& nowDamage, const uint8_t* before, const Damage& beforeDamage,
+                 int pitch, int bytesPerPixel, backend::Rect* out) {
+  // A game draws much the same things at the same places every frame, so
+  // most of the old damage lies within the new: compare that only once.
+  auto coveredByNow = [&nowDamage](const RECT& r) {
+    for (int i = 0; i < nowDamage.count; ++i)
+      if (Covers(nowDamage.rects[i], r)) return true;
+    return false;
+  };
+  int count = 0;
+  for (const Damage* d : {&nowDamage, &beforeDamage}) {
+    for (int i = 0; i < d->count; ++i) {
+      const RECT& r = d->rects[i];
+      if (d == &beforeDamage && coveredByNow(r)) continue;
+      size_t bytes = static_cast<size_t>(r.right - r.left) * static_cast<size_t>(bytesPerPixel);
+      LONG first = -1, last = -1;
+      for (LONG y = r.top; y < r.bottom; ++y) {
+        size_t at = static_cast<size_t>(y) * static_cast<size_t>(pitch) +
+                    static_cast<size_t>(r.left) * static_cast<size_t>(bytesPerPixel);
+        if (std::memcmp(now + at, before + at, bytes) == 0) continue;
+        if (first < 0) first = y;
+        last = y;
+      }
+      if (first >= 0) out[count++] = backend::Rect{r.left, first, r.right, last + 1};
+    }
+  }
+  return Merge(out, count);
+}
+
+}  // namespace ddraw

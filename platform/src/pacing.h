@@ -1,0 +1,48 @@
+// pacing.h - when the next frame goes to the screen, shared by Flip and the message loop's idle wait.
+//
+// Frames are shown on a grid of the display's refresh: one frame for each
+// refresh, so the game's own frame counter reads the display's rate. A frame
+// drawn after fresh input (a key-down, a controller sample that differs from
+// the one before) need not wait for its refresh: it may go to the screen as
+// soon as it is drawn, at the earliest one period before its grid point, so
+// that a flood of input never shows more frames than the display refreshes.
+//
+// While a frame is on the screen and the next one is not due, the message
+// loop waits in PeekMessageA instead of drawing a frame that Flip would hold
+// back: until the next frame is due, the next timer falls due, or input
+// arrives. That is where the layer differs from Windows, whose PeekMessage
+// never waits: on Windows the wait is inside Flip, where timers are not
+// delivered, so a 10 ms timer would tick at the display's rate.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::pacing {
+
+// Key-downs queued and changed controller samples: the next frame shows
+// something the player did and may be shown early.
+void NoteInput();
+bool InputPending();
+
+// Called by Flip with the back-end's clock and refresh period. The time at
+// which the frame now being flipped should be shown: `now` when it may be
+// shown at once, else a later time to wait for.
+uint64_t ShowTime(uint64_t now, uint64_t period);
+// The frame was shown at `now`: the grid moves on a period, and the input
+// it showed is no longer fresh.
+void Shown(uint64_t now, uint64_t period);
+// Drawing is over for this display: the loop no longer waits for frames.
+void Stop();
+
+// For PeekMessageA on an empty queue: the time until which the loop may
+// wait before it has to draw the next frame, or 0 when it should draw now
+// (no frame on the screen yet, input pending, or the frame already due).
+uint64_t IdleUntil(uint64_t now);
+// PeekMessageA reports the queue empty, so a frame is being drawn now; Flip
+// learns how long drawing takes, to wake the loop that much early.
+void DrawingStarts(uint64_t now);
+
+// Forgets everything (between tests).
+void Reset();
+
+}  // namespace platform::pacing

@@ -1,0 +1,355 @@
+// ddraw_test.cpp - contract tests of the DirectDraw layer: what a frame shows, what a flip reports changed, and when it goes to the screen.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ddraw.h>
+#include <dinput.h>
+
+#include <cstring>
+#include <vector>
+
+#include "support/layer_fixture.h"
+
+namespace {
+
+constexpr uint64_t PERIOD = 1000000 / 60;  // the fake back-end's refresh, in micros
+constexpr uint32_t WHITE = 0xFFFFFF;
+constexpr uint32_t BLUE = 0x0000FF;
+constexpr uint32_t RED = 0xFF0000;
+
+LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+class DDrawTest : public LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "DDrawTest";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    window = CreateWindowExA(0, "DDrawTest", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    void* object = nullptr;
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr), DD_OK);
+    dd = static_cast<IDirectDraw7*>(object);
+    ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 32, 0, 0), DD_OK);
+    DDSURFACEDESC2 d;
+    std::memset(&d, 0, sizeof(d));
+    d.dwSize = sizeof(d);
+    d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    d.dwBackBufferCount = 1;
+    ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+    DDSCAPS2 caps{};
+    caps.dwCaps = DDSCAPS_BACKBUFFER;
+    ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
+    back->Release();  // the primary keeps it
+  }
+  void TearDown() override {
+    if (sprite) sprite->Release();
+    if (primary) primary->Release();
+    if (dd) dd->Release();
+    LayerTest::TearDown();
+  }
+
+  IDirectDrawSurface7* MakeSprite(int w, int h, uint32_t colour) {
+    DDSURFACEDESC2 d;
+    std::memset(&d, 0, sizeof(d));
+    d.dwSize = sizeof(d);
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    d.dwWidth = static_cast<DWORD>(w);
+    d.dwHeight = static_cast<DWORD>(h);
+    IDirectDrawSurface7* s = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+    Fill(s, colour);
+    DDCOLORKEY key{WHITE, WHITE};
+    s->SetColorKey(DDCKEY_SRCBLT, &key);
+    return s;
+  }
+  static void Fill(IDirectDrawSurface7* s, uint32_t colour) {
+    DDBLTFX fx;
+    std::memset(&fx, 0, sizeof(fx));
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = colour;
+    ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  }
+  static uint32_t Pixel(IDirectDrawSurface7* s, int x, int y) {
+    DDSURFACEDESC2 d;
+    std::memset(&d, 0, sizeof(d));
+    d.dwSize = sizeof(d);
+    if (s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return 0xDEADBEEF;
+    uint32_t v = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch)[x];
+    s->Unlock(nullptr);
+    return v;
+  }
+  // A frame as a game draws it: white, then the sprite at (x, y).
+  void DrawFrame(int x, int y) {
+    Fill(back, WHITE);
+    ASSERT_EQ(back->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), sprite, nullptr,
+                            DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT),
+              DD_OK);
+  }
+  void Flip() { ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK); }
+
+  HWND window = nullptr;
+  IDirectDraw7* dd = nullptr;
+  IDirectDrawSurface7* primary = nullptr;
+  IDirectDrawSurface7* back = nullptr;
+  IDirectDrawSurface7* sprite = nullptr;
+};
+
+// A frame that repeats the frame before, drawing for drawing, holds what
+// was copied when it was copied, whatever happens to the source afterwards.
+TEST_F(DDrawTest, ACopyKeepsItsPixelsWhenTheSourceIsWrittenOrReleasedAfterwards) {
+  enum class Then { WRITE_SOURCE, RELEASE_SOURCE };
+  for (Then then : {Then::WRITE_SOURCE, Then::RELEASE_SOURCE}) {
+    SCOPED_TRACE(then == Then::WRITE_SOURCE ? "source written" : "source released");
+    sprite = MakeSprite(8, 8, BLUE);
+    for (int frame = 0; frame < 3; ++frame) {
+      DrawFrame(20, 30);
+      Flip();
+    }
+    DrawFrame(20, 30);  // the same drawings once more, on a buffer that shows them already
+    if (then == Then::WRITE_SOURCE) {
+      Fill(sprite, RED);
+    } else {
+      sprite->Release();
+      sprite = nullptr;
+    }
+    EXPECT_EQ(Pixel(back, 20, 30), BLUE);
+    EXPECT_EQ(Pixel(back, 27, 37), BLUE);
+    EXPECT_EQ(Pixel(back, 19, 30), WHITE);
+    Flip();
+    EXPECT_EQ(fake.LastFramePixel(20, 30), BLUE);
+    if (sprite) sprite->Release();
+    sprite = nullptr;
+  }
+}
+
+// What a flip tells the back-end changed: the old and the new place of a
+// moved sprite, the text a context drew, or nothing for the same picture.
+TEST_F(DDrawTest, AFlipReportsTheRectanglesThatChanged) {
+  sprite = MakeSprite(10, 10, BLUE);
+  DrawFrame(100, 100);
+  Flip();
+  EXPECT_EQ(fake.LastChangedCount(), -1);  // the first frame: nothing to compare with
+  DrawFrame(100, 100);
+  Flip();
+  DrawFrame(100, 100);
+  Flip();
+  EXPECT_EQ(fake.LastChangedCount(), 0);  // the same picture again
+
+  DrawFrame(300, 200);
+  Flip();
+  ASSERT_GT(fake.LastChangedCount(), 0);
+  // Together the rectangles cover both places, and nothing far from them.
+  auto covered = [&](int x, int y) {
+    for (const backend::Rect& r : fake.LastChanged())
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+  };
+  EXPECT_TRUE(covered(100, 100) && covered(109, 109));
+  EXPECT_TRUE(covered(300, 200) && covered(309, 209));
+  EXPECT_FALSE(covered(0, 0) || covered(639, 479) || covered(200, 150));
+  // Separate places go separately: nothing between them is sent.
+  EXPECT_EQ(fake.LastChanged().size(), 2u);
+
+  DrawFrame(300, 200);
+  HDC dc = nullptr;
+  ASSERT_EQ(back->GetDC(&dc), DD_OK);
+  ASSERT_TRUE(SetPixel(dc, 5, 6, RGB(0, 0, 0)) != CLR_INVALID);
+  back->ReleaseDC(dc);
+  Flip();
+  EXPECT_TRUE(covered(5, 6));
+  EXPECT_EQ(fake.LastFramePixel(5, 6), 0u);
+}
+
+// --- when frames go to the screen ---
+
+// The message loop as the game runs it; `draw` makes one frame and flips.
+template <typename Draw>
+int RunLoop(backend::FakeBackend& fake, uint64_t micros, Draw draw) {
+  uint64_t end = fake.NowMicros() + micros;
+  int frames = 0;
+  MSG m;
+  while (fake.NowMicros() < end) {
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    } else {
+      draw();
+      ++frames;
+    }
+  }
+  return frames;
+}
+
+int ticks = 0;
+uint64_t tickTimes[200];
+backend::FakeBackend* tickClock = nullptr;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) {
+  if (ticks < 200) tickTimes[ticks] = tickClock->NowMicros();
+  ++ticks;
+}
+
+TEST_F(DDrawTest, AThreadTimerIsDeliveredOnTimeWhileFramesArePacedToTheRefresh) {
+  sprite = MakeSprite(4, 4, BLUE);
+  ticks = 0;
+  tickClock = &fake;
+  UINT_PTR timer = SetTimer(nullptr, 0, 10, CountTick);
+  ASSERT_NE(timer, 0u);
+  uint64_t presented = fake.FramesPresented();
+  int frames = RunLoop(fake, 1000000, [&] {
+    DrawFrame(0, 0);
+    Flip();
+  });
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(ticks, 100);
+  for (int i = 1; i < ticks && i < 200; ++i) EXPECT_EQ(tickTimes[i] - tickTimes[i - 1], 10000u) << i;
+  // One frame a refresh, every one of them shown: the game's own count of
+  // frames is the display's rate.
+  EXPECT_EQ(static_cast<uint64_t>(frames), fake.FramesPresented() - presented);
+  EXPECT_GE(frames, 59);
+  EXPECT_LE(frames, 61);
+}
+
+TEST_F(DDrawTest, AFrameShowingAKeyGoesToTheScreenAtOnceAndTheGridKeepsItsPhase) {
+  sprite = MakeSprite(4, 4, BLUE);
+  DrawFrame(0, 0);
+  Flip();
+  uint64_t first = fake.LastPresentMicros();
+  // Nothing new: the next frame waits for the refresh.
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  DrawFrame(0, 0);
+  Flip();
+  EXPECT_EQ(fake.LastPresentMicros(), first + PERIOD);
+
+  fake.Advance(5);
+  fake.PushKey('A');
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(fake.NowMicros(), first + PERIOD + 5000);  // the loop did not wait
+  DrawFrame(8, 8);
+  Flip();
+  EXPECT_EQ(fake.LastPresentMicros(), first + PERIOD + 5000);  // shown as soon as drawn
+
+  // It stood for the next grid point: the frame after it comes one later.
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  DrawFrame(8, 8);
+  Flip();
+  EXPECT_EQ(fake.LastPresentMicros(), first + 3 * PERIOD);
+}
+
+TEST_F(DDrawTest, AFloodOfKeysShowsNoMoreFramesThanTheDisplayRefreshes) {
+  sprite = MakeSprite(4, 4, BLUE);
+  int x = 0;
+  auto draw = [&] {
+    DrawFrame(x % 600, 0);
+    Flip();
+  };
+  draw();
+  uint64_t presented = fake.FramesPresented();
+  uint64_t end = fake.NowMicros() + 1000000;
+  int frames = 0;
+  MSG m;
+  uint64_t lastKey = 0;
+  while (fake.NowMicros() < end) {
+    // A key every millisecond, each moving the sprite.
+    if (fake.NowMicros() / 1000 != lastKey) {
+      lastKey = fake.NowMicros() / 1000;
+      fake.PushKey('A');
+    }
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      ++x;
+      continue;
+    }
+    draw();
+    ++frames;
+    fake.AdvanceMicros(1000 - fake.NowMicros() % 1000);  // drawing took until the next key
+  }
+  EXPECT_EQ(static_cast<uint64_t>(frames), fake.FramesPresented() - presented);
+  EXPECT_GE(frames, 59);
+  EXPECT_LE(frames, 61);
+}
+
+TEST_F(DDrawTest, APadSampleThatChangesEveryPollShowsAtOnceButNoFasterThanTheRefresh) {
+  sprite = MakeSprite(4, 4, BLUE);
+  backend::PadInfo info;
+  std::snprintf(info.name, sizeof info.name, "Test Pad");
+  info.isGamepad = true;
+  int pad = fake.AddPad(info, backend::PAD_AXIS_COUNT, backend::PAD_BUTTON_COUNT, 0);
+  void* object = nullptr;
+  ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8A, &object,
+                               nullptr),
+            DI_OK);
+  auto* di = static_cast<IDirectInput8A*>(object);
+  struct Found {
+    IDirectInput8A* di;
+    IDirectInputDevice8A* device;
+  } found{di, nullptr};
+  di->EnumDevices(
+      DI8DEVCLASS_GAMECTRL,
+      [](LPCDIDEVICEINSTANCEA instance, LPVOID ref) -> BOOL {
+        auto* f = static_cast<Found*>(ref);
+        return SUCCEEDED(f->di->CreateDevice(instance->guidInstance, &f->device, nullptr)) ? DIENUM_STOP
+                                                                                         : DIENUM_CONTINUE;
+      },
+      &found, DIEDFL_ATTACHEDONLY);
+  ASSERT_NE(found.device, nullptr);
+  IDirectInputDevice8A* device = found.device;
+  ASSERT_EQ(device->SetDataFormat(&c_dfDIJoystick2), DI_OK);
+  ASSERT_EQ(device->Acquire(), DI_OK);
+
+  // Every 10 ms the game reads the pad; from the 50th read on the stick
+  // moves before every read.
+  static IDirectInputDevice8A* polled;
+  static backend::FakeBackend* pads;
+  static int padIndex, polls;
+  static int16_t value;
+  static DIJOYSTATE2 state;
+  static uint64_t pollTimes[200];
+  polled = device;
+  pads = &fake;
+  padIndex = pad;
+  polls = 0;
+  value = 0;
+  UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (polls >= 50) pads->SetPadAxis(padIndex, backend::PAD_AXIS_LEFT_Y, value += 100);
+    polled->Poll();
+    polled->GetDeviceState(sizeof(state), &state);
+    if (polls < 200) pollTimes[polls] = pads->NowMicros();
+    ++polls;
+  });
+  DrawFrame(0, 0);
+  Flip();
+  uint64_t presented = fake.FramesPresented();
+  std::vector<uint64_t> shown;
+  int frames = RunLoop(fake, 1000000, [&] {
+    DrawFrame(static_cast<int>(state.lY) % 600, 0);
+    Flip();
+    shown.push_back(fake.LastPresentMicros());
+  });
+  KillTimer(nullptr, timer);
+  ASSERT_EQ(polls, 100);
+  EXPECT_EQ(static_cast<uint64_t>(frames), fake.FramesPresented() - presented);
+  EXPECT_GE(frames, 59);
+  EXPECT_LE(frames, 61);
+  auto firstShownFrom = [&](uint64_t t) {
+    for (uint64_t s : shown)
+      if (s >= t) return s;
+    return UINT64_MAX;
+  };
+  // The first move after a still stick is on the screen the moment it is read;
+  // later ones, coming faster than the refresh, within a refresh.
+  EXPECT_EQ(firstShownFrom(pollTimes[50]), pollTimes[50]);
+  for (int i = 51; i < 99; ++i) EXPECT_LE(firstShownFrom(pollTimes[i]) - pollTimes[i], PERIOD) << i;
+  device->Unacquire();
+  device->Release();
+  di->Release();
+}
+
+}  // namespace
