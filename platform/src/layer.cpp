@@ -2,7 +2,6 @@
 #include "layer.h"
 
 #include "com_object.h"
-#include "font/font.h"
 
 namespace platform {
 
@@ -33,7 +32,6 @@ backend::Backend* OpenBackend(std::string* why) {
     return nullptr;
   }
   if (!gOpened && !gOpenFailed) {
-    font::WarmUp();  // the overlay's fonts will be wanted once the display is up
     if (gBackend->Open(&gOpenWhy)) {
       gOpened = true;
     } else {

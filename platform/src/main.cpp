@@ -2,9 +2,14 @@
 #include <windows.h>
 
 #include "backend/sdl/sdl_backend.h"
+#include "font/font.h"
 #include "layer.h"
 
 int main(int, char**) {
+  // The game writes text from its first frame on; fontconfig's start (a few
+  // milliseconds of reading its configuration and cache index) overlaps
+  // opening the display this way, and the first frame comes sooner.
+  font::WarmUp();
   // Never destroyed: the game's controller is a global whose destructor
   // releases its device through the back-end at exit, after main's statics
   // would have gone. The process ending frees the back-end's resources.
