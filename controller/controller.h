@@ -49,9 +49,13 @@ class ControllerInput {
   // window every periodMs. False when no controller could be set up (what
   // was opened stays until Release).
   bool Create(HWND window, UINT periodMs);
-  // Polls and reads one sample into *state. False, *state untouched, when no
-  // sample could be read; a lost device is re-acquired for the next tick.
-  bool ReadState(ControllerState* state);
+  // Polls and reads one sample into *state, and the whole record into *sample
+  // when sample is not null. False when no sample could be read: then, if a
+  // device is open, the four button fields of *state (and the buttons of
+  // *sample) read as released while axes, sides and zones keep their values;
+  // without a device nothing is touched. A lost device is re-acquired for the
+  // next tick.
+  bool ReadState(ControllerState* state, DIJOYSTATE2* sample = nullptr);
   // Stops the poll timer and releases the device and DirectInput; safe to
   // call at any time, also twice.
   void Release();

@@ -1,5 +1,6 @@
 // controller_device.cpp - opening the controller through DirectInput and polling it every few ms.
 #include <cstddef>
+#include <cstring>
 
 #include "controller.h"
 
@@ -64,16 +65,34 @@ void CALLBACK ControllerInput::PollTimerProc(HWND, UINT, UINT_PTR, DWORD) {
   SendMessageA(notifyWindow, WM_CONTROLLER_POLL, 0, 0);
 }
 
-bool ControllerInput::ReadState(ControllerState* state) {
+namespace {
+// Keeping the whole last record when no sample comes would leave a button
+// that was down at the last good sample down for ever: the game reads buttons
+// as levels, so an unplugged pad, or one whose game went to the background,
+// would go on striking and scoring with nobody pressing. Nobody can be known
+// to hold a button without a sample, so the buttons read as released; the
+// axes, sides and zones stay, so that the mallets do not jump.
+void ReleaseButtons(ControllerState* state, DIJOYSTATE2* sample) {
+  state->leftButton = state->rightButton = state->selectButton = state->startButton = 0;
+  if (sample) std::memset(sample->rgbButtons, 0, sizeof(sample->rgbButtons));
+}
+}  // namespace
+
+bool ControllerInput::ReadState(ControllerState* state, DIJOYSTATE2* sample) {
   if (!device) return false;
   if (FAILED(device->Poll())) {
     HRESULT hr = device->Acquire();
     for (int tries = 1; hr == DIERR_INPUTLOST && tries < ACQUIRE_TRIES; ++tries) hr = device->Acquire();
+    ReleaseButtons(state, sample);
     return false;
   }
-  DIJOYSTATE2 sample;
-  if (FAILED(device->GetDeviceState(sizeof(DIJOYSTATE2), &sample))) return false;
-  FillControllerState(state, sample);
+  DIJOYSTATE2 read;
+  if (FAILED(device->GetDeviceState(sizeof(DIJOYSTATE2), &read))) {
+    ReleaseButtons(state, sample);
+    return false;
+  }
+  FillControllerState(state, read);
+  if (sample) *sample = read;
   return true;
 }
 
