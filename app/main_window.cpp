@@ -58,11 +58,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   // Without a window or a display there is nothing to play on: say why and
   // fail, rather than ending silently as if the player had quit.
   if (!mainWindow) {
-    if (GetLastError() == ERROR_DEVICE_NOT_CONNECTED)
-      std::fprintf(stderr, "korvane: cannot create the main window: no display is available\n");
+    DWORD error = GetLastError();
+    char why[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, why,
+                                  sizeof(why), nullptr);
+    while (length > 0 && (why[length - 1] == '\r' || why[length - 1] == '\n' || why[length - 1] == ' '))
+      why[--length] = '\0';
+    if (length > 0)
+      std::fprintf(stderr, "korvane: cannot create the main window: %s\n", why);
     else
-      std::fprintf(stderr, "korvane: cannot create the main window (error %lu)\n",
-                   static_cast<unsigned long>(GetLastError()));
+      std::fprintf(stderr, "korvane: cannot create the main window (error %lu)\n", static_cast<unsigned long>(error));
     return 1;
   }
   if (!InitDisplay()) {

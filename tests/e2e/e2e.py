@@ -152,7 +152,7 @@ class NoDisplay(unittest.TestCase):
         env.pop("SDL_VIDEODRIVER", None)
         run = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=10)
         self.assertEqual(run.returncode, 1)
-        self.assertIn("no display", run.stderr)
+        self.assertIn("cannot open the display", run.stderr)
         self.assertEqual(len(run.stderr.strip().splitlines()), 1, run.stderr)
 
 

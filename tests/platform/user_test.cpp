@@ -1,6 +1,7 @@
 // user_test.cpp - what the game relies on from windows, messages, timers and clocks.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ TEST_F(UserTest, CreationFailsForUnknownClassRefusedCreateAndNoDisplay) {
 
   platform::ResetUserState();
   backend::FakeBackend noDisplay;
-  noDisplay.FailOpen("no display");
+  noDisplay.FailOpen("cannot open the display: no server at :199");
   platform::UseBackend(&noDisplay);
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof(wc);
@@ -87,6 +88,15 @@ TEST_F(UserTest, CreationFailsForUnknownClassRefusedCreateAndNoDisplay) {
   createAnswer = 0;
   EXPECT_EQ(Make(), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+  // The text of the error is the back-end's own reason.
+  char why[128];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(),
+                                0, why, sizeof(why), nullptr);
+  EXPECT_STREQ(why, "cannot open the display: no server at :199\r\n");
+  EXPECT_EQ(length, std::strlen(why));
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
+                           why, 8, nullptr),
+            0u);  // too small a buffer
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 0);
   platform::UseBackend(&fake);
 }

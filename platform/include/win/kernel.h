@@ -20,9 +20,20 @@ int lstrlenA(LPCSTR text);
 #define ERROR_CLASS_ALREADY_EXISTS 1410
 DWORD GetLastError(void);
 void SetLastError(DWORD code);
+/* The text of an error code, from the system (FORMAT_MESSAGE_FROM_SYSTEM, with
+   FORMAT_MESSAGE_IGNORE_INSERTS; nothing else is offered), into buffer of size
+   bytes, zero-terminated. For the error the layer set last, the text says what
+   really went wrong (for a missing display, the display's own reason). Returns
+   the length without the terminator, 0 when the flags are not offered or the
+   buffer is too small. */
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                     void* arguments);
 
 #define GetModuleHandle GetModuleHandleA
 #define OutputDebugString OutputDebugStringA
 #define lstrlen lstrlenA
+#define FormatMessage FormatMessageA
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

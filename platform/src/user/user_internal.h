@@ -25,6 +25,8 @@ HWND InputWindow();
 void KillWindowTimers(HWND window);
 // Drops queued messages addressed to a window that is being destroyed.
 void DropWindowMessages(HWND window);
+// Sets the last error, with the text FormatMessageA gives for it.
+void SetLastErrorText(DWORD code, const std::string& text);
 // Milliseconds on the layer's clock.
 DWORD NowMs();
 

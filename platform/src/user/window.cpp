@@ -91,7 +91,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   std::string why;
   backend::Backend* b = platform::OpenBackend(&why);
   if (!b) {
-    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    platform::SetLastErrorText(ERROR_DEVICE_NOT_CONNECTED, why);
     return nullptr;
   }
   // A top-level window is the back-end's one window; the game never has more.
