@@ -137,6 +137,9 @@ struct IDirectInputDevice8A : IUnknown {
      when acquisition was lost (unplugged or moved to the background). */
   virtual HRESULT Poll() = 0;
   virtual HRESULT GetDeviceState(DWORD size, LPVOID data) = 0;
+  /* Describes the device as enumeration offered it. info->dwSize must be
+     sizeof(DIDEVICEINSTANCEA), else DIERR_INVALIDPARAM; E_POINTER for null. */
+  virtual HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEA info) = 0;
 };
 typedef IDirectInputDevice8A* LPDIRECTINPUTDEVICE8A;
 

@@ -335,6 +335,15 @@ TEST_F(DinputTest, EnumerationOffersAttachedPadsInOrderEachOpeningItself) {
     ASSERT_EQ(di->CreateDevice(seen[i].guidInstance, &dev, nullptr), DI_OK) << names[i];
     EXPECT_EQ(LiveCount(Live::DEVICE), devices_ + 1);
     for (int p = 0; p < 4; ++p) EXPECT_EQ(fake_.PadIsOpen(p), p == fakeIndex[i]) << names[i] << ", pad " << p;
+    // The device describes itself as enumeration offered it, given the right size.
+    DIDEVICEINSTANCEA info;
+    std::memset(&info, 0x5A, sizeof(info));
+    info.dwSize = sizeof(info) - 1;
+    EXPECT_EQ(dev->GetDeviceInfo(&info), DIERR_INVALIDPARAM) << names[i];
+    EXPECT_EQ(dev->GetDeviceInfo(nullptr), E_POINTER) << names[i];
+    info.dwSize = sizeof(info);
+    ASSERT_EQ(dev->GetDeviceInfo(&info), DI_OK) << names[i];
+    EXPECT_EQ(std::memcmp(&info, &seen[i], sizeof(info)), 0) << names[i];
     EXPECT_EQ(dev->Release(), 0u);
     EXPECT_FALSE(fake_.PadIsOpen(fakeIndex[i]));
   }

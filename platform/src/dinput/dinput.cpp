@@ -61,6 +61,22 @@ GUID ProductGuid(const backend::PadInfo& info) {
   return g;
 }
 
+// What enumeration offers for the attached pad at this index, and what its
+// device's GetDeviceInfo answers.
+DIDEVICEINSTANCEA DescribePad(int index, const backend::PadInfo& info) {
+  DIDEVICEINSTANCEA inst{};
+  inst.dwSize = sizeof(inst);
+  inst.guidInstance = InstanceGuid(index, info);
+  inst.guidProduct = ProductGuid(info);
+  inst.dwDevType = info.isGamepad ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
+  std::snprintf(inst.tszInstanceName, sizeof(inst.tszInstanceName), "%.*s", static_cast<int>(sizeof(info.name)),
+                info.name);
+  std::snprintf(inst.tszProductName, sizeof(inst.tszProductName), "%s", inst.tszInstanceName);
+  inst.wUsagePage = HID_USAGE_PAGE_GENERIC;
+  inst.wUsage = info.isGamepad ? HID_USAGE_GAMEPAD : HID_USAGE_JOYSTICK;
+  return inst;
+}
+
 bool IsJoystickFormat(LPCDIDATAFORMAT f) {
   const DIDATAFORMAT& j = c_dfDIJoystick2;
   return f && f->dwSize == j.dwSize && f->dwObjSize == j.dwObjSize && f->dwFlags == j.dwFlags &&
@@ -84,8 +100,8 @@ std::vector<Device*>& Devices() {
 
 class Device final : public ComObject<IDirectInputDevice8A> {
  public:
-  Device(backend::Backend* b, int padId)
-      : ComObject(IID_IDirectInputDevice8A), backend_(b), padId_(padId) {
+  Device(backend::Backend* b, int padId, const DIDEVICEINSTANCEA& instance)
+      : ComObject(IID_IDirectInputDevice8A), backend_(b), padId_(padId), instance_(instance) {
     std::fill(std::begin(ranges_), std::end(ranges_), DEFAULT_AXIS_RANGE);
     Devices().push_back(this);
     LiveAdd(Live::DEVICE, 1);
@@ -206,6 +222,13 @@ class Device final : public ComObject<IDirectInputDevice8A> {
     return DI_OK;
   }
 
+  HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEA info) override {
+    if (!info) return E_POINTER;
+    if (info->dwSize != sizeof(DIDEVICEINSTANCEA)) return DIERR_INVALIDPARAM;
+    *info = instance_;
+    return DI_OK;
+  }
+
  private:
   // The back-end the pad was opened on, while it is still the installed one:
   // a test that swapped back-ends must not reach into the old one.
@@ -228,6 +251,7 @@ class Device final : public ComObject<IDirectInputDevice8A> {
 
   backend::Backend* backend_;
   int padId_;
+  DIDEVICEINSTANCEA instance_;
   bool formatSet_ = false;
   // Without SetCooperativeLevel a device is shared and reads in the background.
   HWND window_ = nullptr;
@@ -274,17 +298,7 @@ class DirectInput final : public ComObject<IDirectInput8A> {
     for (int i = 0; i < count; ++i) {
       backend::PadInfo info;
       if (!b->PadDescribe(i, &info) || !(info.isGamepad ? gamepads : joysticks)) continue;
-      DIDEVICEINSTANCEA inst{};
-      inst.dwSize = sizeof(inst);
-      inst.guidInstance = InstanceGuid(i, info);
-      inst.guidProduct = ProductGuid(info);
-      inst.dwDevType = info.isGamepad ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
-      std::snprintf(inst.tszInstanceName, sizeof(inst.tszInstanceName), "%.*s", static_cast<int>(sizeof(info.name)),
-                    info.name);
-      std::snprintf(inst.tszProductName, sizeof(inst.tszProductName), "%s", inst.tszInstanceName);
-      inst.wUsagePage = HID_USAGE_PAGE_GENERIC;
-      inst.wUsage = info.isGamepad ? HID_USAGE_GAMEPAD : HID_USAGE_JOYSTICK;
-      offered.push_back(inst);
+      offered.push_back(DescribePad(i, info));
     }
     for (const DIDEVICEINSTANCEA& inst : offered)
       if (callback(&inst, ref) == DIENUM_STOP) break;
@@ -299,9 +313,11 @@ class DirectInput final : public ComObject<IDirectInput8A> {
     if (!b) return DIERR_DEVICENOTREG;
     int index = FindPad(b, instance);
     if (index < 0) return DIERR_DEVICENOTREG;
+    backend::PadInfo info;
+    b->PadDescribe(index, &info);
     int id = b->PadOpen(index);
     if (id < 0) return DIERR_DEVICENOTREG;
-    *device = new Device(b, id);
+    *device = new Device(b, id, DescribePad(index, info));
     return DI_OK;
   }
 
