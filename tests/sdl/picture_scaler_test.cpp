@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <utility>
 #include <vector>
 
 namespace backend {
@@ -113,57 +111,45 @@ TEST(PictureScaler, PlacementOutsideTheWindowOnlyClears) {
   for (uint32_t v : dst) EXPECT_EQ(v, 0u);
 }
 
-TEST(ChangedRows, SpanFromTheFirstToTheLastChangedRow) {
-  const int w = 4, h = 10, pitch = 6;
-  std::vector<uint32_t> pic = Picture(w, h, pitch);
-  ChangedRows changed;
-  auto update = [&] { return changed.Update(pic.data(), w, h, pitch); };
-  auto at = [&](int x, int y) -> uint32_t& { return pic[static_cast<size_t>(y) * pitch + x]; };
-  struct Step {
+// Drawing an area gives exactly the pixels a whole drawing gives inside the
+// window rectangle it reports, and touches nothing outside it.
+TEST(PictureScaler, ScaleAreaDrawsOnlyTheWindowPixelsOfThatArea) {
+  struct Case {
     const char* what;
-    std::function<void()> change;
-    int first, last;
-  } steps[] = {
-      {"first picture", [] {}, 0, h},
-      {"same again", [] {}, 0, 0},
-      {"padding only", [&] { at(5, 4) ^= 1; }, 0, 0},
-      {"rows 3 and 7", [&] { at(0, 3) ^= 1; at(3, 7) ^= 1; }, 3, 8},
-      {"top row", [&] { at(2, 0) ^= 1; }, 0, 1},
-      {"neighbours swapped", [&] { std::swap(at(0, 5), at(1, 5)); }, 5, 6},
-      {"distant pixels swapped", [&] { std::swap(at(0, 6), at(3, 6)); }, 6, 7},
-      {"bottom row", [&] { at(1, h - 1) ^= 1; }, h - 1, h},
-      {"forgotten", [&] { changed.Forget(); }, 0, h},
+    int w, h, winW, winH;
+    Rect area;
+    Rect covered;  // expected, in window pixels
+  } cases[] = {
+      {"factor 2, middle", 4, 4, 8, 8, {1, 1, 3, 2}, {2, 2, 6, 4}},
+      {"factor 3 with borders", 3, 2, 11, 8, {2, 0, 3, 2}, {7, 1, 10, 7}},
+      {"factor 1, clipped to the picture", 4, 3, 6, 3, {-5, 2, 9, 9}, {1, 2, 5, 3}},
+      {"shrink", 8, 8, 4, 4, {2, 0, 6, 4}, {1, 0, 3, 2}},
+      {"shrink, between samples", 8, 8, 4, 4, {2, 2, 3, 3}, {}},
+      {"outside the picture", 4, 4, 8, 8, {4, 0, 6, 4}, {}},
+      {"empty", 4, 4, 8, 8, {1, 1, 1, 3}, {}},
   };
-  for (const Step& step : steps) {
-    step.change();
-    RowSpan span = update();
-    EXPECT_EQ(span.first, step.first) << step.what;
-    EXPECT_EQ(span.last, step.last) << step.what;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> src = Picture(c.w, c.h, c.w + 1);
+    Placement at = PlacePicture(c.w, c.h, c.winW, c.winH);
+    std::vector<uint32_t> whole(static_cast<size_t>(c.winW) * c.winH, STALE);
+    PictureScaler scaler;
+    scaler.Scale(src.data(), c.w, c.h, c.w + 1, whole.data(), c.winW, c.winH, c.winW, at, false);
+    std::vector<uint32_t> part(whole.size(), STALE);
+    Rect covered;
+    scaler.ScaleArea(src.data(), c.w, c.h, c.w + 1, part.data(), c.winW, c.winH, c.winW, at, c.area,
+                     &covered);
+    EXPECT_EQ(covered.left, c.covered.left);
+    EXPECT_EQ(covered.top, c.covered.top);
+    EXPECT_EQ(covered.right, c.covered.right);
+    EXPECT_EQ(covered.bottom, c.covered.bottom);
+    for (int y = 0; y < c.winH; ++y)
+      for (int x = 0; x < c.winW; ++x) {
+        bool inside = x >= covered.left && x < covered.right && y >= covered.top && y < covered.bottom;
+        size_t i = static_cast<size_t>(y) * c.winW + x;
+        ASSERT_EQ(part[i], inside ? whole[i] : STALE) << x << "," << y;
+      }
   }
-  RowSpan resized = changed.Update(pic.data(), w - 1, h, pitch);
-  EXPECT_EQ(resized.first, 0);
-  EXPECT_EQ(resized.last, h);
-}
-
-TEST(PictureScaler, ScaleRowsDrawsOnlyThoseRows) {
-  const int w = 2, h = 4, winW = 4, winH = 8;
-  std::vector<uint32_t> src = Picture(w, h, w);
-  Placement at = PlacePicture(w, h, winW, winH);  // factor 2, whole window
-  ASSERT_EQ(at.factor, 2);
-  std::vector<uint32_t> dst(static_cast<size_t>(winW) * winH, STALE);
-  PictureScaler scaler;
-  RowSpan covered;
-  scaler.ScaleRows(src.data(), w, h, w, dst.data(), winW, winH, winW, at, false, RowSpan{1, 3},
-                   &covered);
-  EXPECT_EQ(covered.first, 2);
-  EXPECT_EQ(covered.last, 6);
-  for (int y = 0; y < winH; ++y) {
-    bool drawn = y >= 2 && y < 6;
-    EXPECT_EQ(dst[static_cast<size_t>(y) * winW + 3], drawn ? src[static_cast<size_t>(y / 2) * w + 1] : STALE) << y;
-  }
-  scaler.ScaleRows(src.data(), w, h, w, dst.data(), winW, winH, winW, at, false, RowSpan{2, 2},
-                   &covered);
-  EXPECT_TRUE(covered.Empty());
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
-// present_load.cpp - presents a moving 640x480 picture at the display's rate, to measure a presentation path.
+// present_load.cpp - drives the SDL back-end like the game's loop for a while, to measure its CPU time and wake-ups.
 //
-// Usage: sdl_present_load [seconds]   (KORVANE_RENDERER picks the path, as in the game)
-// Prints frames shown and the time spent in Present (the picture's drawing
-// is not counted); run it under
-// /usr/bin/time -v for CPU time and peak memory.
+// Usage: sdl_present_load [seconds] [--pad] [--idle] [--size WxH]
+//   (KORVANE_RENDERER picks the presentation path, as in the game)
+// Each refresh a picture of WxH (default 640x480) is presented: by default
+// a sprite moves every 4th frame and a counter changes each second, each
+// change handed over as its rectangles; with --idle nothing changes. With
+// --pad an SDL virtual game controller is attached, opened and read every
+// 10 ms, as the game polls it. Waiting is done by WaitForInput up to the
+// next poll or refresh. Prints the frames shown, the process's CPU use and
+// its voluntary context switches per second (how often it slept and woke).
+#include <SDL.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,16 +23,33 @@
 
 namespace {
 
-uint64_t CpuMicros() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+void Fill(std::vector<uint32_t>& p, int pitch, backend::Rect r, uint32_t colour) {
+  for (int y = r.top; y < r.bottom; ++y)
+    std::fill_n(&p[static_cast<size_t>(y) * pitch + r.left], r.right - r.left, colour);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  double seconds = 10.0;
+  bool withPad = false, idle = false;
+  int width = 640, height = 480;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--pad") == 0) {
+      withPad = true;
+    } else if (std::strcmp(argv[i], "--idle") == 0) {
+      idle = true;
+    } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 128 || height < 64) {
+        std::fprintf(stderr, "bad size %s\n", argv[i]);
+        return 2;
+      }
+    } else {
+      seconds = std::atof(argv[i]);
+    }
+  }
   backend::SdlBackend sdl;
   std::string why;
   if (!sdl.Open(&why)) {
@@ -37,40 +62,83 @@ int main(int argc, char** argv) {
   }
   sdl.ShowWindow(true);
   sdl.ShowCursor(false);
-  sdl.SetMode(640, 480);
-  std::vector<uint32_t> picture(640 * 480);
+  sdl.SetMode(width, height);
+
+  int padId = -1;
+  if (withPad) {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = SDL_CONTROLLER_AXIS_MAX;
+    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    d.name = "present load pad";
+    if (SDL_JoystickAttachVirtualEx(&d) < 0 || sdl.PadCount() < 1 || (padId = sdl.PadOpen(0)) < 0) {
+      std::fprintf(stderr, "no virtual pad: %s\n", SDL_GetError());
+      return 1;
+    }
+  }
+
+  std::vector<uint32_t> picture(static_cast<size_t>(width) * height, 0x00FFFFFFu);
   const uint64_t period = 1000000 / static_cast<uint64_t>(sdl.RefreshHz());
+  const uint64_t pollPeriod = 10000;
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   const uint64_t start = sdl.NowMicros();
   const uint64_t end = start + static_cast<uint64_t>(seconds * 1e6);
-  uint64_t next = start, presentMicros = 0, presentCpu = 0, frames = 0;
+  uint64_t nextFrame = start, nextPoll = start + pollPeriod, frames = 0, polls = 0, failedPolls = 0;
+  backend::Rect sprite{0, 200, 64, 264}, counter{8, 8, 40, 24};
+  sdl.Present(picture.data(), width, height, width, nullptr, -1);
   bool closed = false;
   while (!closed && sdl.NowMicros() < end) {
     backend::Event e;
     while (sdl.PollEvent(&e)) closed = closed || e.type == backend::EventType::CLOSE_REQUEST;
-    // Like the game: the whole picture redrawn each frame, white with a
-    // sprite that moves every 4th frame and a counter that changes each second.
-    std::fill(picture.begin(), picture.end(), 0x00FFFFFFu);
-    const int sx = static_cast<int>(frames / 4 % 576);
-    for (int y = 200; y < 264; ++y) std::fill_n(&picture[static_cast<size_t>(y) * 640 + sx], 64, 0x000000FFu);
-    for (int y = 8; y < 24; ++y)
-      std::fill_n(&picture[static_cast<size_t>(y) * 640 + 8], 32, static_cast<uint32_t>(frames / 60) * 0x00102030u);
-    uint64_t before = sdl.NowMicros(), cpuBefore = CpuMicros();
-    sdl.Present(picture.data(), 640, 480, 640);
-    presentMicros += sdl.NowMicros() - before;
-    presentCpu += CpuMicros() - cpuBefore;
-    ++frames;
-    if (!sdl.PresentWaitsForRefresh()) {
-      next += period;
-      sdl.WaitUntil(next);
+    uint64_t now = sdl.NowMicros();
+    if (padId >= 0 && now >= nextPoll) {
+      backend::PadSample s;
+      if (sdl.PadRead(padId, &s)) ++polls; else ++failedPolls;
+      nextPoll += pollPeriod;
+      if (nextPoll <= now) nextPoll = now + pollPeriod;
     }
+    if (now >= nextFrame) {
+      backend::Rect changed[4];
+      int count = 0;
+      if (!idle) {
+        if (frames % 4 == 0) {
+          changed[count++] = sprite;
+          Fill(picture, width, sprite, 0x00FFFFFFu);
+          int x = static_cast<int>(frames / 4 % static_cast<uint64_t>(width - 64));
+          sprite = backend::Rect{x, 200, x + 64, 264};
+          Fill(picture, width, sprite, 0x000000FFu);
+          changed[count++] = sprite;
+        }
+        if (frames % 60 == 0) {
+          Fill(picture, width, counter, static_cast<uint32_t>(frames / 60) * 0x00102030u);
+          changed[count++] = counter;
+        }
+      }
+      sdl.Present(picture.data(), width, height, width, changed, count);
+      ++frames;
+      nextFrame += period;
+      if (nextFrame <= now) nextFrame = now + period;
+    }
+    uint64_t wake = nextFrame;
+    if (padId >= 0) wake = std::min(wake, nextPoll);
+    if (sdl.PresentWaitsForRefresh() && wake == nextFrame) continue;
+    sdl.WaitForInput(wake);
   }
+  const double elapsed = (sdl.NowMicros() - start) / 1e6;
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  const double cpu = Seconds(after.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_utime) -
+                     Seconds(before.ru_stime);
   int w = 0, h = 0;
   sdl.DesktopSize(&w, &h);
-  std::printf("desktop %dx%d at %d Hz, vsync in present: %s\n", w, h, sdl.RefreshHz(),
-              sdl.PresentWaitsForRefresh() ? "yes" : "no");
-  const double n = frames ? static_cast<double>(frames) : 1.0;
-  std::printf("%llu frames in %.1f s, Present %.3f ms a frame (%.3f ms of CPU)\n",
-              static_cast<unsigned long long>(frames), (sdl.NowMicros() - start) / 1e6,
-              presentMicros / 1000.0 / n, presentCpu / 1000.0 / n);
+  std::printf("desktop %dx%d at %d Hz, picture %dx%d, vsync in present: %s, pad: %s\n", w, h,
+              sdl.RefreshHz(), width, height, sdl.PresentWaitsForRefresh() ? "yes" : "no",
+              withPad ? "yes" : "no");
+  std::printf("%llu frames and %llu pad reads (%llu failed) in %.1f s: %.2f %% of a core, %.0f wake-ups a second\n",
+              static_cast<unsigned long long>(frames), static_cast<unsigned long long>(polls),
+              static_cast<unsigned long long>(failedPolls), elapsed, 100.0 * cpu / elapsed,
+              static_cast<double>(after.ru_nvcsw - before.ru_nvcsw) / elapsed);
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "backend/sdl/picture_scaler.h"
+#include "backend/sdl/renderer_presenter.h"
+#include "backend/sdl/surface_presenter.h"
 
 // Counts C++ heap allocations, so a test can see that frames allocate nothing.
 namespace {
@@ -84,14 +88,9 @@ TEST_F(SdlBackendTest, ShowingBringsTheWindowToTheFront) {
   sdl_.ShowWindow(true);
   EXPECT_TRUE(sdl_.IsForeground());
   EXPECT_FALSE(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_HIDDEN);
-  std::vector<Event> events = Drain();
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back().type, EventType::FOCUS_GAINED);
   sdl_.ShowWindow(false);
   EXPECT_FALSE(sdl_.IsForeground());
-  events = Drain();
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back().type, EventType::FOCUS_LOST);
+  EXPECT_TRUE(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_HIDDEN);
   sdl_.ShowCursor(false);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
   sdl_.ShowCursor(true);
@@ -146,6 +145,57 @@ TEST_F(SdlBackendTest, OpenFailsWithAReasonWhenThereIsNoDisplay) {
   }
 }
 
+TEST_F(SdlBackendTest, OpenAlwaysTurnsOffComposeTables) {
+  EnvGuard compose("XCOMPOSEFILE");
+  setenv("XCOMPOSEFILE", "/nonexistent/Compose", 1);
+  ASSERT_TRUE(sdl_.Open(nullptr));
+  EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/dev/null");
+}
+
+TEST(ChooseRenderDriver, KnownNamesAndAliasesElseTheCpuWithANote) {
+  const struct {
+    const char* requested;
+    const char* driver;
+    bool note;
+  } cases[] = {
+      {nullptr, "", false},           {"", "", false},
+      {"surface", "", false},         {"SURFACE", "", false},
+      {"gpu", "gpu", false},          {"software", "software", false},
+      {"Software", "software", false}, {"nonsense", "", true},
+      {"opengl3", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.requested ? c.requested : "(unset)");
+    std::string note;
+    EXPECT_EQ(ChooseRenderDriver(c.requested, &note), c.driver);
+    EXPECT_EQ(!note.empty(), c.note) << note;
+    if (c.note) {
+      EXPECT_NE(note.find(c.requested), std::string::npos) << note;
+      EXPECT_NE(note.find("software"), std::string::npos) << note;  // the choices are named
+      EXPECT_EQ(note.find('\n'), std::string::npos);
+    }
+  }
+}
+
+// The first SIGTERM arms a watchdog: a game that does not get to end itself
+// (here: it never looks at its events again) still ends, with exit code 0.
+TEST(SdlCloseSignals, AGameThatDoesNotEndIsEndedWithExitCodeZero) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlBackend sdl;
+    if (!sdl.Open(nullptr)) _exit(3);
+    raise(SIGTERM);
+    for (int i = 0; i < 600; ++i) usleep(100000);  // stuck: a minute, far past the watchdog
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // A 640x480 picture with a distinct colour in each corner.
 std::vector<uint32_t> CornerPicture(int pitch) {
   std::vector<uint32_t> p(static_cast<size_t>(pitch) * 480, 0x00808080u);
@@ -167,7 +217,7 @@ TEST_F(SdlBackendTest, PresentPutsThePictureCentredWithBlackBorders) {
   sdl_.ShowWindow(true);
   ASSERT_TRUE(sdl_.SetMode(640, 480));
   std::vector<uint32_t> picture = CornerPicture(700);
-  sdl_.Present(picture.data(), 640, 480, 700);
+  sdl_.Present(picture.data(), 640, 480, 700, nullptr, -1);
   SDL_Surface* s = SDL_GetWindowSurface(TheWindow());
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->format->BytesPerPixel, 4);
@@ -189,18 +239,55 @@ TEST_F(SdlBackendTest, PresentPutsThePictureCentredWithBlackBorders) {
     EXPECT_EQ(SurfacePixel(s, right, bottom + 1), 0u);
   }
 
-  // Only changed rows are redrawn: a change in the first and in the last row
-  // both reach the window, and so does the same picture after a change back.
+  // Only the changed rectangles are redrawn: a pixel changed outside them
+  // stays as the window had it, and changes in the first and the last row
+  // reach the window.
   picture[1] = 0x00123456u;
   picture[static_cast<size_t>(479) * 700 + 638] = 0x00654321u;
-  sdl_.Present(picture.data(), 640, 480, 700);
+  picture[static_cast<size_t>(200) * 700 + 300] = 0x00ABCDEFu;  // not reported
+  const Rect changed[] = {{1, 0, 2, 1}, {638, 479, 639, 480}};
+  sdl_.Present(picture.data(), 640, 480, 700, changed, 2);
   EXPECT_EQ(SurfacePixel(s, at.x + k, at.y), 0x00123456u);
   EXPECT_EQ(SurfacePixel(s, right - k, bottom), 0x00654321u);
   EXPECT_EQ(SurfacePixel(s, right, bottom), 0x00FFFFFFu);
+  EXPECT_EQ(SurfacePixel(s, at.x + 300 * k, at.y + 200 * k), 0x00808080u);
+  // No rectangles: the same picture again, nothing drawn.
   picture[1] = 0x00808080u;
-  sdl_.Present(picture.data(), 640, 480, 700);
+  sdl_.Present(picture.data(), 640, 480, 700, changed, 0);
+  EXPECT_EQ(SurfacePixel(s, at.x + k, at.y), 0x00123456u);
+  // Unknown changes: the whole picture.
+  sdl_.Present(picture.data(), 640, 480, 700, nullptr, -1);
   EXPECT_EQ(SurfacePixel(s, at.x + k, at.y), 0x00808080u);
+  EXPECT_EQ(SurfacePixel(s, at.x + 300 * k, at.y + 200 * k), 0x00ABCDEFu);
   EXPECT_EQ(SurfacePixel(s, right - k, bottom), 0x00654321u);
+}
+
+// Rectangles are sent on their own unless one around two holds fewer pixels.
+TEST(MergeRects, OnlyWhereOneRectangleSendsFewerPixels) {
+  const struct {
+    const char* what;
+    std::vector<SDL_Rect> in;
+    std::vector<SDL_Rect> out;
+  } cases[] = {
+      {"apart", {{0, 0, 10, 10}, {50, 50, 10, 10}}, {{0, 0, 10, 10}, {50, 50, 10, 10}}},
+      {"side by side", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}},
+      {"overlapping", {{0, 0, 10, 10}, {5, 0, 10, 10}}, {{0, 0, 15, 10}}},
+      {"one inside the other", {{0, 0, 20, 20}, {5, 5, 2, 2}}, {{0, 0, 20, 20}}},
+      {"a chain", {{0, 0, 10, 10}, {40, 0, 10, 10}, {8, 0, 34, 10}}, {{0, 0, 50, 10}}},
+      {"crossing bars", {{0, 10, 100, 2}, {49, 0, 2, 100}}, {{0, 10, 100, 2}, {49, 0, 2, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<SDL_Rect> rects = c.in;
+    int n = MergeRects(rects.data(), static_cast<int>(rects.size()));
+    ASSERT_EQ(n, static_cast<int>(c.out.size()));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(rects[i].x, c.out[i].x) << i;
+      EXPECT_EQ(rects[i].y, c.out[i].y) << i;
+      EXPECT_EQ(rects[i].w, c.out[i].w) << i;
+      EXPECT_EQ(rects[i].h, c.out[i].h) << i;
+    }
+  }
 }
 
 TEST_F(SdlBackendTest, FramesAfterTheFirstAllocateNothing) {
@@ -208,11 +295,13 @@ TEST_F(SdlBackendTest, FramesAfterTheFirstAllocateNothing) {
   ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
   sdl_.ShowWindow(true);
   std::vector<uint32_t> picture = CornerPicture(640);
-  sdl_.Present(picture.data(), 640, 480, 640);
+  sdl_.Present(picture.data(), 640, 480, 640, nullptr, -1);
   long before = gNews;
   for (int i = 0; i < 50; ++i) {
     picture[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
-    sdl_.Present(picture.data(), 640, 480, 640);
+    const Rect changed[] = {{i, 0, i + 1, 1}, {600, 400, 640, 480}};
+    sdl_.Present(picture.data(), 640, 480, 640, changed, i % 3);
+    sdl_.Present(picture.data(), 640, 480, 640, nullptr, -1);
   }
   EXPECT_EQ(gNews - before, 0);
 }
@@ -225,8 +314,13 @@ TEST_F(SdlBackendTest, RendererOverrideAlsoPresentsTheScaledPicture) {
   ASSERT_NE(renderer, nullptr);
   sdl_.ShowWindow(true);
   std::vector<uint32_t> picture = CornerPicture(640);
-  sdl_.Present(picture.data(), 640, 480, 640);
-  sdl_.Present(picture.data(), 640, 480, 640);
+  sdl_.Present(picture.data(), 640, 480, 640, nullptr, -1);
+  // SDL simulates vsync for its software renderer with millisecond sleeps:
+  // that is not a refresh to rely on.
+  EXPECT_FALSE(sdl_.PresentWaitsForRefresh());
+  picture[0] = 0x00ABCDEFu;
+  const Rect changed[] = {{0, 0, 1, 1}};
+  sdl_.Present(picture.data(), 640, 480, 640, changed, 1);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer, &w, &h);
   Placement at = PlacePicture(640, 480, w, h);
@@ -236,7 +330,7 @@ TEST_F(SdlBackendTest, RendererOverrideAlsoPresentsTheScaledPicture) {
     EXPECT_EQ(SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_RGB888, &v, 4), 0) << SDL_GetError();
     return v & 0x00FFFFFFu;
   };
-  EXPECT_EQ(pixel(at.x, at.y), 0x00FF0000u);
+  EXPECT_EQ(pixel(at.x, at.y), 0x00ABCDEFu);
   EXPECT_EQ(pixel(at.x + at.width - 1, at.y + at.height - 1), 0x00FFFFFFu);
   if (at.x > 0) {
     EXPECT_EQ(pixel(at.x - 1, at.y), 0u);
@@ -520,10 +614,7 @@ TEST_F(SdlPadTest, AnOpenPadKeepsItsIdAcrossUnplugAndReplug) {
   ASSERT_TRUE(sdl_.PadRead(id, &s));
 
   pad.Detach();
-  std::vector<Event> events = Drain();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].type, EventType::PAD_REMOVED);
-  EXPECT_EQ(events[0].pad, id);
+  EXPECT_TRUE(Drain().empty());  // pads are the layer's to read, not events
   EXPECT_FALSE(sdl_.PadRead(id, &s));
   EXPECT_EQ(sdl_.PadCount(), 0);
 
@@ -533,9 +624,7 @@ TEST_F(SdlPadTest, AnOpenPadKeepsItsIdAcrossUnplugAndReplug) {
   EXPECT_FALSE(sdl_.PadRead(id, &s));
 
   pad.Attach(GamepadDesc("Test Pad"));
-  events = Drain();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].type, EventType::PAD_ADDED);
+  EXPECT_TRUE(Drain().empty());
   pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -777);
   ASSERT_TRUE(sdl_.PadRead(id, &s));
   EXPECT_EQ(s.axes[PAD_AXIS_LEFT_X], -777);

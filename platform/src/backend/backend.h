@@ -1,8 +1,13 @@
-// backend.h - the dozen calls the Win32 layer needs from whatever really drives the machine.
+// backend.h - the twenty calls the Win32 layer needs from whatever really drives the machine.
 //
-// The layer above (user, gdi, ddraw, dinput) talks only to this interface. Two
-// implementations exist: sdl/ for the real program and fake/ for tests. No SDL,
-// X11 or other system type appears here.
+// The layer above (user, gdi, ddraw, dinput) talks only to this interface;
+// sdl/ drives the real program, web/ the game in a browser, fake/ the tests.
+// No SDL, X11 or other system type appears here.
+//
+// Who calls: the layer, from the game's one thread, and nothing else; no
+// call is made from two threads or re-entered. Open comes first: every call
+// but NowMicros, WaitUntil and the Pad* calls may assume it succeeded, and
+// must do nothing harmful (answer "nothing", "false" or -1) if it did not.
 #pragma once
 
 #include <cstddef>
@@ -14,11 +19,7 @@ namespace backend {
 enum class EventType {
   KEY_DOWN,       // vk, alt, repeat
   KEY_UP,         // vk, alt
-  CLOSE_REQUEST,  // window manager close button, SIGINT, SIGTERM
-  FOCUS_GAINED,
-  FOCUS_LOST,
-  PAD_ADDED,      // a game controller was plugged in (pad = its device index)
-  PAD_REMOVED,    // a game controller was unplugged (pad = the open pad's id)
+  CLOSE_REQUEST,  // the window manager's close button, SIGINT, SIGTERM
 };
 
 struct Event {
@@ -26,7 +27,6 @@ struct Event {
   int vk = 0;           // Windows virtual-key code (the back-end translates)
   bool alt = false;     // an Alt key is held
   bool repeat = false;  // auto-repeat of a held key
-  int pad = -1;
 };
 
 // Axes and buttons of a pad the back-end recognises as a standard game
@@ -50,12 +50,12 @@ enum PadHat { PAD_HAT_UP = 1, PAD_HAT_RIGHT = 2, PAD_HAT_DOWN = 4, PAD_HAT_LEFT 
 struct PadInfo {
   char name[128] = {};
   uint8_t guid[16] = {};   // stable for the same model on the same port
-  bool isGamepad = false;  // axes/buttons follow PadAxis/PadButton
+  bool isGamepad = false;  // its samples follow PadAxis/PadButton
 };
 
 // One sample. Axes are -32768..32767 (triggers 0..32767 on a gamepad).
 struct PadSample {
-  bool isGamepad = false;
+  bool isGamepad = false;  // as PadInfo says of the pad it came from
   int numAxes = 0;
   int numButtons = 0;
   int numHats = 0;
@@ -73,51 +73,95 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Connects to the display. Called once, lazily, by the first layer call that
-  // needs it. False, with a one-line reason in *why, when there is no display.
-  virtual bool Open(std::string* why) = 0;
-  // Desktop size in pixels. Only valid after Open succeeded.
-  virtual void DesktopSize(int* width, int* height) = 0;
+  // --- display and window ---
 
-  // The one top-level window: created hidden, covering the desktop.
+  // Connects to the display. The layer calls it once, lazily, from the
+  // first call that needs it; calling it again after success does nothing
+  // and returns true. False, with one line (no newline) in *why when why is
+  // not null, when there is no display the game can draw on.
+  virtual bool Open(std::string* why) = 0;
+  // The desktop's size in pixels; 0 x 0 before Open succeeded.
+  virtual void DesktopSize(int* width, int* height) = 0;
+  // Creates the one top-level window, hidden, covering the desktop. False
+  // when not opened, when the window exists already, or when the system
+  // refuses; there is no window then.
   virtual bool CreateWindow(const char* title) = 0;
+  // Shows (raising it and asking for the keyboard) or hides the window.
+  // Nothing without a window.
   virtual void ShowWindow(bool visible) = 0;
+  // Destroys the window if there is one; Present then shows nothing.
   virtual void DestroyWindow() = 0;
+  // The mouse pointer over the window.
   virtual void ShowCursor(bool visible) = 0;
   // True while the window is in front and has the keyboard.
   virtual bool IsForeground() = 0;
 
-  // Takes the next pending event without blocking. False when there is none.
+  // --- events ---
+
+  // Takes the next pending event without blocking. False when there is
+  // none; a back-end may also answer false after a bounded number of events
+  // with more still pending, so that the caller can draw in between; the
+  // rest come at the next calls.
   virtual bool PollEvent(Event* out) = 0;
 
-  // Sets the size of the picture that Present hands over (the game's display
-  // mode). The back-end scales it to its window; there is no real mode switch.
+  // --- pictures ---
+
+  // The size of the pictures Present will hand over from now on (the game's
+  // display mode); the back-end scales them to its window, there is no real
+  // mode switch, and prepares for that size at once (where the picture
+  // lands, its scaling tables or texture), so that the first frame costs no
+  // more than the others. False, leaving the mode as it was, for a size
+  // that is not positive.
   virtual bool SetMode(int width, int height) = 0;
-  // Shows one frame of 0x00RRGGBB pixels; pitch in pixels. When the caller
-  // knows how the frame differs from the one it presented before, changed
-  // lists changedCount rectangles outside which every pixel is as it was
-  // (0 rectangles: the same picture again); changedCount < 0 means unknown.
+  // Shows one frame of 0x00RRGGBB pixels, pitch in pixels; the back-end
+  // reads them only during the call. changed lists changedCount rectangles
+  // (in picture pixels) outside which every pixel is as in the frame
+  // presented before; 0 rectangles: the same picture again; changedCount < 0
+  // (changed may then be null): unknown, the whole picture is taken. A
+  // frame of another size than the last is taken whole. Nothing happens
+  // without a window or with a picture that is empty or whose pitch is less
+  // than its width.
   virtual void Present(const uint32_t* pixels, int width, int height, int pitch,
-                       const Rect* changed = nullptr, int changedCount = -1) = 0;
-  // Display refresh rate (60 when unknown), and whether Present itself already
-  // waits for the next refresh (vsync) so that the caller need not.
+                       const Rect* changed, int changedCount) = 0;
+  // The display's refresh rate in Hz; 60 when it is not known.
   virtual int RefreshHz() = 0;
+  // True when Present itself waits for the next refresh (vsync that was
+  // seen to keep the display's own period), so that the caller need not
+  // pace frames; false otherwise, and always before Open.
   virtual bool PresentWaitsForRefresh() = 0;
 
-  // Monotonic clock in microseconds, and a sleep until a time of that clock.
+  // --- clock ---
+
+  // A monotonic clock in microseconds; usable before Open.
   virtual uint64_t NowMicros() = 0;
+  // Sleeps until that time of the clock; returns at once for a time that has
+  // passed. Nothing cuts it short.
   virtual void WaitUntil(uint64_t micros) = 0;
-  // The same sleep, cut short when a key-down or a close request arrives, so
-  // that a frame waiting for the refresh does not hold up what the player
-  // just did. True when input cut it short; the input stays for PollEvent.
+  // Sleeps until that time of the clock or until a key-down or a close
+  // request is pending, whichever comes first, without spinning. True when
+  // such input is pending (it stays for PollEvent; so does every other
+  // event that arrived), false when the time came. A backlog of events the
+  // back-end could not yet look into also answers true.
   virtual bool WaitForInput(uint64_t micros) = 0;
 
-  // Game controllers, in the system's order. An open pad keeps its id across
-  // an unplug/replug of the same device; PadRead fails while it is unplugged.
+  // --- game controllers (usable before Open) ---
+
+  // How many pads are attached, in the system's order; 0 when the system
+  // has no controller services.
   virtual int PadCount() = 0;
+  // Describes the pad at that index (0..PadCount()-1). False for an index
+  // with no pad; *out is then unchanged.
   virtual bool PadDescribe(int index, PadInfo* out) = 0;
-  virtual int PadOpen(int index) = 0;  // -1 on failure
+  // Opens the pad at that index and gives its id (0 or more); opening a
+  // pad that is open already gives the same id. -1 when there is no such
+  // pad or it cannot be opened.
+  virtual int PadOpen(int index) = 0;
+  // The pad's current state. An open pad keeps its id across an unplug and
+  // replug of the same device: while it is unplugged, and for an id that is
+  // not open, the answer is false and *out is unchanged.
   virtual bool PadRead(int id, PadSample* out) = 0;
+  // Closes the pad; its id reads false from then on. Nothing for an id that
+  // is not open.
   virtual void PadClose(int id) = 0;
 };
 

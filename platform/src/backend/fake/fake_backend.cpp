@@ -20,14 +20,6 @@ void FakeBackend::PushClose() {
   events_.push_back(e);
 }
 
-void FakeBackend::SetForeground(bool front) {
-  if (front == foreground_) return;
-  foreground_ = front;
-  Event e;
-  e.type = front ? EventType::FOCUS_GAINED : EventType::FOCUS_LOST;
-  events_.push_back(e);
-}
-
 int FakeBackend::AddPad(const PadInfo& info, int numAxes, int numButtons, int numHats) {
   Pad p;
   p.info = info;
@@ -39,13 +31,7 @@ int FakeBackend::AddPad(const PadInfo& info, int numAxes, int numButtons, int nu
   return static_cast<int>(pads_.size()) - 1;
 }
 
-void FakeBackend::SetPadPlugged(int index, bool plugged) {
-  pads_[index].plugged = plugged;
-  Event e;
-  e.type = plugged ? EventType::PAD_ADDED : EventType::PAD_REMOVED;
-  e.pad = index;
-  events_.push_back(e);
-}
+void FakeBackend::SetPadPlugged(int index, bool plugged) { pads_[index].plugged = plugged; }
 
 bool FakeBackend::Open(std::string* why) {
   if (!failOpen_.empty()) {

@@ -22,8 +22,10 @@ class FakeBackend : public Backend {
   void SetNowMs(uint64_t ms) { nowMicros_ = ms * 1000; }
   void PushKey(int vk, bool down = true, bool alt = false, bool repeat = false);
   void PushClose();
-  void SetForeground(bool front);
-  // Pads: add one with the given info; unplug/replug keep its index.
+  // The window's being in front (IsForeground); it starts in front.
+  void SetForeground(bool front) { foreground_ = front; }
+  // Pads: add one with the given info; unplug/replug keep its index (and
+  // its id, once opened).
   int AddPad(const PadInfo& info, int numAxes, int numButtons, int numHats);
   void SetPadAxis(int index, int axis, int16_t value) { pads_[index].sample.axes[axis] = value; }
   void SetPadButton(int index, int button, bool down) { pads_[index].sample.buttons[button] = down; }
@@ -69,8 +71,8 @@ class FakeBackend : public Backend {
   bool IsForeground() override { return foreground_; }
   bool PollEvent(Event* out) override;
   bool SetMode(int width, int height) override;
-  void Present(const uint32_t* pixels, int width, int height, int pitch, const Rect* changed = nullptr,
-               int changedCount = -1) override;
+  void Present(const uint32_t* pixels, int width, int height, int pitch, const Rect* changed,
+               int changedCount) override;
   int RefreshHz() override { return 60; }
   bool PresentWaitsForRefresh() override { return false; }
   uint64_t NowMicros() override { return nowMicros_; }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "backend/backend.h"
+
 namespace backend {
 
 // Where the picture lands inside the window.
@@ -18,32 +20,6 @@ struct Placement {
 // centred, with factor 0. Sizes that are not positive give an empty placement.
 Placement PlacePicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
 
-// Rows first..last-1 of a picture; empty when first == last.
-struct RowSpan {
-  int first = 0, last = 0;
-  bool Empty() const { return first >= last; }
-};
-
-// Tells which rows of a picture changed since the last one: a game redraws
-// every frame, but most frames look like the one before, and a row that did
-// not change need not be scaled or sent to the display again. Rows are told
-// apart by a 64-bit hash, so that each frame's pixels are read only once: a
-// change within any one pixel pair is always seen, a wider one is missed
-// only if two rows' hashes collide (about one chance in 2^64).
-class ChangedRows {
- public:
-  // The smallest span that holds every row of src (pitch in pixels) that
-  // differs from the picture seen last; all rows for a first picture or a
-  // new size.
-  RowSpan Update(const uint32_t* src, int width, int height, int pitch);
-  // Forgets the last picture, so that the next Update reports all rows.
-  void Forget() { width_ = height_ = 0; }
-
- private:
-  std::vector<uint64_t> hashes_;
-  int width_ = 0, height_ = 0;
-};
-
 // Copies 0x00RRGGBB pictures into a 32-bit window buffer by nearest
 // neighbour. Keeps its lookup tables between calls, so a run of frames of the
 // same sizes allocates nothing after the first.
@@ -54,11 +30,21 @@ class PictureScaler {
   // without, those pixels are left as they are.
   void Scale(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
              int dstWidth, int dstHeight, int dstPitch, const Placement& at, bool clearBorders);
-  // The same for the source rows in `rows` only; the window rows they cover
-  // come back in *covered (empty when nothing was drawn).
-  void ScaleRows(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
-                 int dstWidth, int dstHeight, int dstPitch, const Placement& at, bool clearBorders,
-                 RowSpan rows, RowSpan* covered);
+  // The same for the source pixels inside `area` only (clipped to the
+  // picture), borders untouched; the window pixels that were drawn come back
+  // in *covered (empty when none). When `at` does not fit inside dst, the
+  // whole of dst is set to black and *covered is all of it.
+  void ScaleArea(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
+                 int dstWidth, int dstHeight, int dstPitch, const Placement& at, Rect area,
+                 Rect* covered);
+  // Builds the lookup tables for pictures srcWidth wide placed at `at`, so
+  // that the first frame of that size allocates nothing.
+  void Prepare(int srcWidth, const Placement& at) {
+    if (at.factor == 0 && at.width > 0) PrepareColumns(srcWidth, at.width);
+  }
+  // Sets every dst pixel outside the picture at `at` to black.
+  static void ClearBorders(uint32_t* dst, int dstWidth, int dstHeight, int dstPitch,
+                           const Placement& at);
 
  private:
   void PrepareColumns(int srcWidth, int width);

@@ -216,9 +216,6 @@ EM_BOOL WebBackend::Impl::OnFocus(int type, const EmscriptenFocusEvent*, void* u
   bool gained = type == EMSCRIPTEN_EVENT_FOCUS;
   if (gained == m->focused) return EM_FALSE;
   m->focused = gained;
-  Event out;
-  out.type = gained ? EventType::FOCUS_GAINED : EventType::FOCUS_LOST;
-  m->Push(out);
   return EM_FALSE;
 }
 
@@ -239,21 +236,12 @@ EM_BOOL WebBackend::Impl::OnFullscreen(int, const EmscriptenFullscreenChangeEven
 
 EM_BOOL WebBackend::Impl::OnGamepad(int type, const EmscriptenGamepadEvent* e, void* user) {
   auto* m = static_cast<Impl*>(user);
-  Event out;
-  if (type == EMSCRIPTEN_EVENT_GAMEPADCONNECTED) {
-    out.type = EventType::PAD_ADDED;
-    out.pad = m->Sample() ? m->DeviceOfSlot(e->index) : 0;
-  } else {
-    out.type = EventType::PAD_REMOVED;
-    out.pad = -1;
-    for (size_t id = 0; id < m->pads.size(); ++id) {
-      if (m->pads[id].slot == e->index) {
-        m->pads[id].slot = -1;
-        out.pad = static_cast<int>(id);
-      }
-    }
+  // A pad that comes back is taken again by PadRead; one that goes lets go
+  // of its slot here.
+  if (type != EMSCRIPTEN_EVENT_GAMEPADCONNECTED) {
+    for (size_t id = 0; id < m->pads.size(); ++id)
+      if (m->pads[id].slot == e->index) m->pads[id].slot = -1;
   }
-  m->Push(out);
   return EM_FALSE;
 }
 
@@ -319,9 +307,6 @@ void WebBackend::ShowWindow(bool visible) {
   if (!m.windowMade || visible == m.shown) return;
   m.shown = visible;
   KorvaneShowCanvas(visible, m.cursorShown);
-  Event out;
-  out.type = visible && m.focused ? EventType::FOCUS_GAINED : EventType::FOCUS_LOST;
-  m.Push(out);
 }
 
 void WebBackend::DestroyWindow() {

@@ -41,8 +41,8 @@ class WebBackend : public Backend {
   bool SetMode(int width, int height) override;
   // Sends the rows that changed to the canvas. Two presents without a wait
   // between them yield to the browser first, so that each frame is painted.
-  void Present(const uint32_t* pixels, int width, int height, int pitch, const Rect* changed = nullptr,
-               int changedCount = -1) override;
+  void Present(const uint32_t* pixels, int width, int height, int pitch, const Rect* changed,
+               int changedCount) override;
   // Browsers do not tell their refresh rate: 60.
   int RefreshHz() override;
   bool PresentWaitsForRefresh() override;

@@ -1,0 +1,156 @@
+// renderer_presenter.cpp - the renderer path: a streaming texture, vsync trusted only when measured.
+#include "renderer_presenter.h"
+
+#include <strings.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include "picture_scaler.h"
+
+namespace backend {
+namespace {
+
+uint64_t Micros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+}
+
+int DriverIndex(const std::string& name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && name == info.name) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string ChooseRenderDriver(const char* requested, std::string* note) {
+  if (!requested || !*requested || strcasecmp(requested, "surface") == 0) return "";
+  if (strcasecmp(requested, "gpu") == 0) return "gpu";
+  std::string known;
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) != 0 || !info.name) continue;
+    if (strcasecmp(requested, info.name) == 0) return info.name;
+    known += std::string(info.name) + ", ";
+  }
+  if (note)
+    *note = std::string("KORVANE_RENDERER=") + requested + " names no renderer (choose " + known +
+            "gpu or surface); drawing on the CPU";
+  return "";
+}
+
+bool RendererPresenter::Attach(SDL_Window* window, const std::string& driver, int displayHz,
+                               std::string* why) {
+  Detach();
+  displayHz_ = displayHz > 0 ? displayHz : 60;
+  int index = -1;
+  Uint32 flags = SDL_RENDERER_PRESENTVSYNC;
+  if (driver == "gpu") {
+    flags |= SDL_RENDERER_ACCELERATED;
+  } else if (!driver.empty()) {
+    index = DriverIndex(driver);
+    if (index < 0) {
+      if (why) *why = "SDL has no render driver " + driver;
+      return false;
+    }
+  }
+  renderer_ = SDL_CreateRenderer(window, index, flags);
+  if (!renderer_) {
+    if (why) *why = SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  name_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : driver;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  measured_ = presentWaits_ = false;
+  dirty_ = true;
+  return true;
+}
+
+void RendererPresenter::Detach() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  textureWidth_ = textureHeight_ = 0;
+  measured_ = presentWaits_ = false;
+}
+
+bool RendererPresenter::Texture(int width, int height) {
+  if (texture_ && textureWidth_ == width && textureHeight_ == height) return true;
+  if (texture_) SDL_DestroyTexture(texture_);
+  textureWidth_ = textureHeight_ = 0;
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width,
+                               height);
+  if (!texture_) return false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  textureWidth_ = width;
+  textureHeight_ = height;
+  return true;
+}
+
+void RendererPresenter::Prepare(int width, int height) {
+  if (renderer_) Texture(width, height);
+}
+
+void RendererPresenter::Draw() {
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  Placement p = PlacePicture(textureWidth_, textureHeight_, outW, outH);
+  SDL_Rect at{p.x, p.y, p.width, p.height};
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &at);
+  SDL_RenderPresent(renderer_);
+}
+
+// A driver may accept the vsync flag and return at once, and where it has
+// no vsync of its own SDL simulates one with millisecond sleeps (16 ms at
+// 60 Hz, so 62.5 frames a second). Only presents that keep to the display's
+// own period count as waiting for the refresh; otherwise vsync is turned
+// off and the layer paces the frames by the clock.
+void RendererPresenter::MeasureVsync() {
+  measured_ = true;
+  const double period = 1e6 / displayHz_;
+  constexpr int PRESENTS = 6;
+  uint64_t times[PRESENTS];
+  for (uint64_t& t : times) {
+    Draw();
+    t = Micros();
+  }
+  double mean = static_cast<double>(times[PRESENTS - 1] - times[1]) / (PRESENTS - 2);
+  presentWaits_ = mean > period * 0.98 && mean < period * 1.02;
+  if (!presentWaits_) SDL_RenderSetVSync(renderer_, 0);
+}
+
+void RendererPresenter::Present(const uint32_t* pixels, int width, int height, int pitch,
+                                const Rect* changed, int changedCount, bool shown) {
+  if (!renderer_) return;
+  bool fresh = !texture_ || textureWidth_ != width || textureHeight_ != height;
+  if (!Texture(width, height)) return;
+  if (fresh || changedCount < 0) {
+    SDL_UpdateTexture(texture_, nullptr, pixels, pitch * 4);
+  } else {
+    for (int i = 0; i < changedCount; ++i) {
+      int left = std::max(changed[i].left, 0), top = std::max(changed[i].top, 0);
+      int right = std::min(changed[i].right, width), bottom = std::min(changed[i].bottom, height);
+      if (left >= right || top >= bottom) continue;
+      SDL_Rect r{left, top, right - left, bottom - top};
+      SDL_UpdateTexture(texture_, &r, pixels + static_cast<ptrdiff_t>(top) * pitch + left, pitch * 4);
+    }
+  }
+  if (!measured_ && shown) {
+    MeasureVsync();
+    dirty_ = false;
+    return;
+  }
+  // With vsync the present is what paces the game: keep presenting.
+  if (changedCount == 0 && !fresh && !dirty_ && !presentWaits_) return;
+  Draw();
+  dirty_ = false;
+}
+
+}  // namespace backend

@@ -1,0 +1,62 @@
+// sdl_internal.h - what the SDL back-end's files share: its state, the close signals and the clock.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "event_queue.h"
+#include "pads.h"
+#include "renderer_presenter.h"
+#include "sdl_backend.h"
+#include "surface_presenter.h"
+
+namespace backend {
+
+struct SdlBackend::Impl {
+  bool videoUp = false;
+  bool headless = false;  // dummy/offscreen drivers: no focus exists, a shown window counts as in front
+  SDL_Window* window = nullptr;
+  bool shown = false;
+  int modeWidth = 0, modeHeight = 0;  // what SetMode was told, prepared for at window creation
+
+  // How pictures reach the window: the renderer when renderDriver is set or
+  // the screen has no usable window surface, else the window surface.
+  std::string renderDriver;       // as ChooseRenderDriver gives it
+  bool surfaceUnusable = false;   // the screen's depth has no window surface SDL can draw into
+  SurfacePresenter surface;
+  RendererPresenter renderer;
+
+  EventQueue queue;        // translated events waiting for PollEvent
+  int handedOut = 0;       // events PollEvent gave since it last said "none"
+  uint64_t lastPump = 0;   // when SDL last read the display
+  int displayFd = -1;      // the X server connection, waited on directly; -1: SDL waits
+
+  SdlPads pads;
+  bool signalsInstalled = false;
+
+  // Turns one SDL event into ours; false for those the layer does not see
+  // (they may still update the presenters or the pads).
+  bool Translate(const SDL_Event& e, Event* out);
+  // Moves what SDL has queued into `queue` while there is room.
+  void TakeFromSdl();
+  int DisplayHz();
+};
+
+// CLOCK_MONOTONIC in microseconds.
+uint64_t MonotonicMicros();
+
+// SIGINT and SIGTERM: the first of each sets a flag and arms a watchdog
+// that ends the process with exit code 0 a little under a second later,
+// should the game not have ended by then (its loop may be stuck inside
+// Xlib while the X server does not answer); a second one meets the
+// system's default action. Installing twice does nothing more; Restore
+// puts the previous handlers back and disarms the watchdog.
+void InstallCloseSignals();
+void RestoreCloseSignals();
+// Whether a close signal arrived and has not been taken yet; Take also clears it.
+bool CloseSignalPending();
+bool TakeCloseSignal();
+
+}  // namespace backend
