@@ -71,7 +71,9 @@ class FontFailures : public testing::Test {
   // folder of its own; returns the environment that selects it.
   std::vector<std::string> Config(const std::string& name, const std::string& fontDir) {
     std::string text = CONFIG_HEAD;
-    if (!fontDir.empty()) text += "<dir>" + fontDir + "</dir>\n<cachedir>" + (dir_ / "cache").string() + "</cachedir>\n";
+    if (!fontDir.empty()) {
+      text += "<dir>" + fontDir + "</dir>\n<cachedir>" + (dir_ / "cache").string() + "</cachedir>\n";
+    }
     text += "</fontconfig>\n";
     WriteFile(dir_ / name, text);
     return {"FONTCONFIG_FILE=" + (dir_ / name).string(), "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT",
@@ -92,23 +94,24 @@ TEST_F(FontFailures, NoUsableFontIsSaidOnceAndDrawingGoesOn) {
     const char* title;
     std::vector<std::string> env;
     const char* scenario;
+    const char* out;
     const char* offered;  // what the line says fontconfig offered
   };
+  const char* const NOTHING_FOUND = "found 0 of 6, ink no\n";
   const Case cases[] = {
-      {"no font folder", Config("empty.conf", ""), "frames", "fontconfig matched nothing"},
-      {"only a broken file", Config("broken.conf", (dir_ / "broken").string()), "frames",
+      {"no font folder", Config("empty.conf", ""), "frames", NOTHING_FOUND, "fontconfig matched nothing"},
+      {"only a broken file", Config("broken.conf", (dir_ / "broken").string()), "frames", NOTHING_FOUND,
        "fontconfig matched nothing"},
-      {"no descriptors left", {}, "frames without descriptors", ""},
+      // fontconfig cannot even read its configuration (and says so itself).
+      {"no descriptors left", {}, "frames without descriptors", "found 0 of 6, ink no\ndescriptors exhausted: yes\n",
+       "fontconfig matched nothing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     fonttest::ChildRun run = Run(c.scenario, c.env);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("found 0 of 6, ink no"), std::string::npos) << run.out;
-    std::vector<std::string> reports = Reports(run.err);
-    ASSERT_EQ(reports.size(), 1u) << run.err;
-    EXPECT_EQ(reports[0].rfind(NO_FONT_FOR_TAHOMA, 0), 0u) << reports[0];
-    EXPECT_NE(reports[0].find(c.offered), std::string::npos) << reports[0];
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(Reports(run.err), std::vector<std::string>{NO_FONT_FOR_TAHOMA + std::string(c.offered)}) << run.err;
   }
 }
 
@@ -130,18 +133,17 @@ TEST_F(FontFailures, FileThatCannotBeReadIsNamed) {
 
   fonttest::ChildRun indexing = Run("frames", env);
   EXPECT_EQ(indexing.exitCode, 0) << indexing.err;
-  EXPECT_NE(indexing.out.find("found 6 of 6, ink yes"), std::string::npos) << indexing.out;
+  EXPECT_EQ(indexing.out, "found 6 of 6, ink yes\n");
   EXPECT_TRUE(Reports(indexing.err).empty()) << indexing.err;
 
   // Written in place, so the folder, and with it fontconfig's cache of it, is unchanged.
   WriteFile(copy, NotAFont(static_cast<size_t>(fs::file_size(copy))));
   fonttest::ChildRun run = Run("frames", env);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("found 0 of 6, ink no"), std::string::npos) << run.out;
-  std::vector<std::string> reports = Reports(run.err);
-  ASSERT_EQ(reports.size(), 1u) << run.err;
-  EXPECT_EQ(reports[0], NO_FONT_FOR_TAHOMA + std::string("fontconfig matched ") + copy.string() +
-                            ", which is not a font FreeType can read");
+  EXPECT_EQ(run.out, "found 0 of 6, ink no\n");
+  EXPECT_EQ(Reports(run.err), std::vector<std::string>{NO_FONT_FOR_TAHOMA + std::string("fontconfig matched ") +
+                                                       copy.string() + ", which is not a font FreeType can read"})
+      << run.err;
 }
 
 TEST_F(FontFailures, WarmUpWithAndWithoutAThread) {
@@ -150,14 +152,14 @@ TEST_F(FontFailures, WarmUpWithAndWithoutAThread) {
     const char* out;
   };
   const Case cases[] = {
-      {"warm-up", "found 6 of 6, ink yes"},
-      {"warm-up without threads", "found 6 of 6, ink yes\nthreads refused: yes"},
+      {"warm-up", "found 6 of 6, ink yes\n"},
+      {"warm-up without threads", "found 6 of 6, ink yes\nthreads refused: yes\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
     fonttest::ChildRun run = Run(c.scenario, {});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    EXPECT_EQ(run.out, c.out);
     EXPECT_TRUE(Reports(run.err).empty()) << run.err;
   }
 }

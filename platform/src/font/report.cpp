@@ -6,12 +6,11 @@
 
 namespace font {
 
-bool ReportNoFontOnce(const std::string& problem) {
+void ReportNoFontOnce(const std::string& problem) {
   static bool reported = false;
-  if (reported) return false;
+  if (reported) return;
   reported = true;
   std::fprintf(stderr, "korvane: %s\n", problem.c_str());
-  return true;
 }
 
 void ExitOutOfMemory() {

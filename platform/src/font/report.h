@@ -6,9 +6,8 @@
 namespace font {
 
 // Writes "korvane: " and problem as one line on standard error, the first
-// time it is called in the process; every later call writes nothing. Returns
-// whether this call wrote the line.
-bool ReportNoFontOnce(const std::string& problem);
+// time it is called in the process; every later call writes nothing.
+void ReportNoFontOnce(const std::string& problem);
 
 // Writes one line saying that memory ran out while fonts were being loaded,
 // then ends the process with exit code 1. Called where the standard library
