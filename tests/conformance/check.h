@@ -106,15 +106,15 @@ inline bool Check(bool ok, const char* expr, const char* file, int line) {
 }
 
 inline bool Diverges(unsigned who, bool holds, const char* expr, const char* why, const char* file, int line) {
-  char detail[400];
+  char detail[512];
   bool here = (who & Running()) != 0;
   if (here) {
-    snprintf(detail, sizeof(detail), "held on %s, which is marked as differing: %s", RunningName(), why);
+    snprintf(detail, sizeof(detail), "held on %s, which is marked as differing: %.300s", RunningName(), why);
     Report(!holds, file, line, expr, detail);
     if (!holds) NoteDifference(why, file, line);
     return !holds;
   }
-  snprintf(detail, sizeof(detail), "failed on %s, where only others are marked as differing (%s)", RunningName(),
+  snprintf(detail, sizeof(detail), "failed on %s, where only others are marked as differing (%.300s)", RunningName(),
            why);
   Report(holds, file, line, expr, detail);
   return holds;
@@ -142,23 +142,23 @@ inline void DescribeValue(char* out, size_t size, const T& v) {
 template <typename A, typename B>
 inline bool Equal(unsigned who, const A& actual, const B& expected, const char* a, const char* b, const char* why,
                   const char* file, int line) {
-  char va[64], vb[64], what[200], detail[600];
+  char va[64], vb[64], what[700], detail[1024];
   DescribeValue(va, sizeof(va), actual);
   DescribeValue(vb, sizeof(vb), expected);
   bool equal = actual == static_cast<A>(expected);
-  snprintf(what, sizeof(what), "%s == %s", a, b);
+  snprintf(what, sizeof(what), "%.300s == %.300s", a, b);
   if (who & Running()) {
-    snprintf(detail, sizeof(detail), "%s is %s, %s; marked as differing on %s: %s", a, va,
+    snprintf(detail, sizeof(detail), "%.200s is %s, %s; marked as differing on %s: %.300s", a, va,
              equal ? "equal" : "expected to differ", RunningName(), why);
     Report(!equal, file, line, what, detail);
     if (!equal) NoteDifference(why, file, line);
     return !equal;
   }
   if (who)
-    snprintf(detail, sizeof(detail), "%s is %s, %s is %s (only others are marked as differing: %s)", a, va, b, vb,
+    snprintf(detail, sizeof(detail), "%.200s is %s, %.200s is %s (only others are marked as differing: %.300s)", a, va, b, vb,
              why);
   else
-    snprintf(detail, sizeof(detail), "%s is %s, %s is %s", a, va, b, vb);
+    snprintf(detail, sizeof(detail), "%.200s is %s, %.200s is %s", a, va, b, vb);
   Report(equal, file, line, what, detail);
   return equal;
 }

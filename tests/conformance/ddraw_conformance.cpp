@@ -1,0 +1,476 @@
+// ddraw_conformance.cpp - DirectDraw 7 as the game relies on it, on our layer and on Windows: modes, the flipping chain, surfaces, blits, locks and device contexts.
+#include <windows.h>
+#include <ddraw.h>
+
+#include <stdint.h>
+#include <string.h>
+
+#include <initializer_list>
+
+#include "check.h"
+
+namespace {
+
+using conformance::Case;
+
+const GUID SOME_OTHER_IID = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+HWND MakeWindow() {
+  WNDCLASSEXA wc;
+  memset(&wc, 0, sizeof(wc));
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = PlainProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "DirectDrawConformance";
+  RegisterClassExA(&wc);
+  HWND w = CreateWindowExA(0, "DirectDrawConformance", "DirectDraw", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                           GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr);
+  if (w) ShowWindow(w, SW_SHOWDEFAULT);
+  return w;
+}
+
+void Pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+IDirectDraw7* CreateDirectDraw() {
+  void* object = nullptr;
+  if (DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr) != DD_OK) return nullptr;
+  return static_cast<IDirectDraw7*>(object);
+}
+
+DDSURFACEDESC2 Describe(DWORD flags) {
+  DDSURFACEDESC2 d;
+  memset(&d, 0, sizeof(d));
+  d.dwSize = sizeof(d);
+  d.dwFlags = flags;
+  return d;
+}
+
+DDPIXELFORMAT Format(DWORD bits, DWORD r, DWORD g, DWORD b) {
+  DDPIXELFORMAT f;
+  memset(&f, 0, sizeof(f));
+  f.dwSize = sizeof(f);
+  f.dwFlags = DDPF_RGB;
+  f.dwRGBBitCount = bits;
+  f.dwRBitMask = r;
+  f.dwGBitMask = g;
+  f.dwBBitMask = b;
+  return f;
+}
+const DDPIXELFORMAT RGB565 = Format(16, 0xF800, 0x07E0, 0x001F);
+
+// An offscreen plain surface; with a pixel format when one is given.
+HRESULT CreateOffscreen(IDirectDraw7* dd, DWORD w, DWORD h, const DDPIXELFORMAT* format,
+                        IDirectDrawSurface7** out) {
+  DDSURFACEDESC2 d = Describe(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | (format ? DDSD_PIXELFORMAT : 0));
+  d.dwWidth = w;
+  d.dwHeight = h;
+  d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  if (format) d.ddpfPixelFormat = *format;
+  *out = nullptr;
+  return dd->CreateSurface(&d, out, nullptr);
+}
+
+HRESULT Fill(IDirectDrawSurface7* s, DWORD value, RECT* rect = nullptr) {
+  DDBLTFX fx;
+  memset(&fx, 0, sizeof(fx));
+  fx.dwSize = sizeof(fx);
+  fx.dwFillColor = value;
+  return s->Blt(rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+}
+
+// A locked surface's pixels, read as 32 or 16 bits each.
+struct Locked {
+  IDirectDrawSurface7* surface;
+  DDSURFACEDESC2 desc;
+  bool ok;
+  explicit Locked(IDirectDrawSurface7* s) : surface(s), desc(Describe(0)) {
+    ok = s->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_SURFACEMEMORYPTR, nullptr) == DD_OK;
+  }
+  ~Locked() {
+    if (ok) surface->Unlock(nullptr);
+  }
+  uint32_t At(int x, int y) const {
+    const unsigned char* row = static_cast<const unsigned char*>(desc.lpSurface) + y * desc.lPitch;
+    if (desc.ddpfPixelFormat.dwRGBBitCount == 16) return reinterpret_cast<const uint16_t*>(row)[x];
+    return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+  }
+  void Set(int x, int y, uint32_t v) {
+    unsigned char* row = static_cast<unsigned char*>(desc.lpSurface) + y * desc.lPitch;
+    if (desc.ddpfPixelFormat.dwRGBBitCount == 16)
+      reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(v);
+    else
+      reinterpret_cast<uint32_t*>(row)[x] = v;
+  }
+};
+
+// The pixels of a surface that differ from what `expected` gives.
+template <typename Expected>
+int Mismatches(IDirectDrawSurface7* s, int w, int h, Expected expected) {
+  Locked l(s);
+  if (!l.ok) return -1;
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) wrong += l.At(x, y) != expected(x, y);
+  return wrong;
+}
+
+void Creation(HWND window) {
+  Case("DirectDrawCreateEx");
+  void* object = nullptr;
+  CHECK(FAILED(DirectDrawCreateEx(nullptr, &object, SOME_OTHER_IID, nullptr)));
+  IDirectDraw7* dd = CreateDirectDraw();
+  if (!CHECK(dd != nullptr)) return;
+
+  struct Level {
+    const char* name;
+    bool withWindow;
+    DWORD flags;
+    bool ok;
+  } levels[] = {
+      {"exclusive without full screen", true, DDSCL_EXCLUSIVE, false},
+      {"full screen without exclusive", true, DDSCL_FULLSCREEN, false},
+      {"exclusive full screen without a window", false, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN, false},
+      {"normal", true, DDSCL_NORMAL, true},
+  };
+  for (const Level& l : levels) {
+    Case("SetCooperativeLevel: %s", l.name);
+    HRESULT hr = dd->SetCooperativeLevel(l.withWindow ? window : nullptr, l.flags);
+    CHECK_EQ(SUCCEEDED(hr), l.ok);
+    if (!l.ok) CHECK_EQ(hr, DDERR_INVALIDPARAMS);
+  }
+  Case("SetDisplayMode without exclusive mode");
+  CHECK_DIVERGES(OURS, SUCCEEDED(dd->SetDisplayMode(640, 480, 32, 0, 0)), "ours changes the mode only in exclusive mode");
+  dd->Release();
+  Case("");
+}
+
+void Modes(IDirectDraw7* dd) {
+  struct Mode {
+    DWORD w, h, bpp;
+    bool ok;
+    bool oursToo;  // false: ours answers otherwise
+  } modes[] = {
+      {640, 480, 32, true, true},
+      {640, 480, 16, true, false},
+      {640, 480, 32, true, true},  // back to the game's mode
+  };
+  for (const Mode& m : modes) {
+    Case("SetDisplayMode(%lu, %lu, %lu)", static_cast<unsigned long>(m.w), static_cast<unsigned long>(m.h),
+         static_cast<unsigned long>(m.bpp));
+    HRESULT hr = dd->SetDisplayMode(m.w, m.h, m.bpp, 0, 0);
+    if (m.oursToo)
+      CHECK_EQ(hr, m.ok ? DD_OK : DDERR_INVALIDMODE);
+    else
+      CHECK_DIVERGES(OURS, hr == DD_OK, "ours offers only 32 bits per pixel");
+  }
+  Case("GetDisplayMode");
+  DDSURFACEDESC2 d = Describe(0);
+  CHECK_EQ(dd->GetDisplayMode(&d), DD_OK);
+  CHECK_EQ(d.dwWidth, 640u);
+  CHECK_EQ(d.dwHeight, 480u);
+  CHECK_EQ(d.ddpfPixelFormat.dwRGBBitCount, 32u);
+  CHECK_DIVERGES(OURS,
+                 d.ddpfPixelFormat.dwRBitMask == 0xFF0000 && d.ddpfPixelFormat.dwGBitMask == 0x00FF00 &&
+                     d.ddpfPixelFormat.dwBBitMask == 0x0000FF,
+                 "ours leaves the mode's colour masks at 0");
+  Case("");
+}
+
+void FlippingChain(IDirectDraw7* dd) {
+  Case("primary with a back buffer");
+  DDSURFACEDESC2 d = Describe(DDSD_CAPS | DDSD_BACKBUFFERCOUNT);
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  d.dwBackBufferCount = 1;
+  IDirectDrawSurface7* primary = nullptr;
+  if (!CHECK_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK)) return;
+  DDSCAPS2 caps;
+  memset(&caps, 0, sizeof(caps));
+  caps.dwCaps = DDSCAPS_BACKBUFFER;
+  IDirectDrawSurface7* back = nullptr;
+  if (!CHECK_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK)) return;
+  for (IDirectDrawSurface7* s : {primary, back}) {
+    DDSURFACEDESC2 got = Describe(0);
+    CHECK_EQ(s->GetSurfaceDesc(&got), DD_OK);
+    CHECK_EQ(got.dwWidth, 640u);
+    CHECK_EQ(got.dwHeight, 480u);
+    CHECK_EQ(got.ddpfPixelFormat.dwRGBBitCount, 32u);
+    CHECK((got.ddsCaps.dwCaps & DDSCAPS_FLIP) != 0);
+  }
+  DDSURFACEDESC2 got = Describe(0);
+  back->GetSurfaceDesc(&got);
+  CHECK((got.ddsCaps.dwCaps & DDSCAPS_BACKBUFFER) != 0);
+  primary->GetSurfaceDesc(&got);
+  CHECK((got.ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) != 0);
+  caps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  IDirectDrawSurface7* none = nullptr;
+  CHECK_EQ(primary->GetAttachedSurface(&caps, &none), DDERR_NOTFOUND);
+
+  Case("Flip");
+  CHECK_EQ(Fill(primary, 0x112233), DD_OK);
+  CHECK_EQ(Fill(back, 0x445566), DD_OK);
+  CHECK_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  // The picture drawn in the back buffer is in front; the old front is drawn on next.
+  CHECK_EQ(Mismatches(primary, 640, 480, [](int, int) { return 0x445566u; }), 0);
+  CHECK_EQ(Mismatches(back, 640, 480, [](int, int) { return 0x112233u; }), 0);
+  HRESULT hr = DD_OK;
+  for (int i = 0; i < 10; ++i) {
+    hr = primary->Flip(nullptr, 0);  // may be too early for the next refresh
+    if (hr != DDERR_WASSTILLDRAWING) break;
+    primary->Flip(nullptr, DDFLIP_WAIT);
+  }
+  CHECK(hr == DD_OK || hr == DDERR_WASSTILLDRAWING);
+
+  Case("Flip with a device context out");
+  HDC dc = nullptr;
+  if (CHECK_EQ(back->GetDC(&dc), DD_OK)) {
+    CHECK_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACEBUSY);
+    back->ReleaseDC(dc);
+  }
+
+  Case("Flip of a surface that is not a primary");
+  IDirectDrawSurface7* plain = nullptr;
+  if (CHECK_EQ(CreateOffscreen(dd, 8, 8, nullptr, &plain), DD_OK)) {
+    CHECK(FAILED(plain->Flip(nullptr, DDFLIP_WAIT)));
+    plain->Release();
+  }
+
+  Case("releasing the primary takes its back buffer");
+  back->Release();  // the reference GetAttachedSurface gave
+  CHECK_EQ(primary->Release(), 0u);
+  Case("");
+}
+
+void Surfaces(IDirectDraw7* dd) {
+  struct Shape {
+    const char* name;
+    const DDPIXELFORMAT* format;
+    DWORD bits, r, g, b;
+  } shapes[] = {
+      {"display format", nullptr, 32, 0xFF0000, 0x00FF00, 0x0000FF},
+      {"RGB 565", &RGB565, 16, 0xF800, 0x07E0, 0x001F},
+  };
+  for (const Shape& s : shapes) {
+    Case("offscreen surface, %s", s.name);
+    IDirectDrawSurface7* surface = nullptr;
+    if (!CHECK_EQ(CreateOffscreen(dd, 13, 7, s.format, &surface), DD_OK)) continue;
+    DDSURFACEDESC2 d = Describe(0);
+    CHECK_EQ(surface->GetSurfaceDesc(&d), DD_OK);
+    CHECK_EQ(d.dwWidth, 13u);
+    CHECK_EQ(d.dwHeight, 7u);
+    CHECK_EQ(d.ddpfPixelFormat.dwRGBBitCount, s.bits);
+    CHECK_EQ(d.ddpfPixelFormat.dwRBitMask, s.r);
+    CHECK_EQ(d.ddpfPixelFormat.dwGBitMask, s.g);
+    CHECK_EQ(d.ddpfPixelFormat.dwBBitMask, s.b);
+    CHECK((d.ddsCaps.dwCaps & DDSCAPS_OFFSCREENPLAIN) != 0);
+
+    Case("Lock, %s", s.name);
+    const DWORD bytes = s.bits / 8;
+    {
+      Locked l(surface);
+      if (CHECK(l.ok)) {
+        CHECK(l.desc.lpSurface != nullptr);
+        CHECK(l.desc.lPitch >= static_cast<LONG>(13 * bytes));
+        CHECK_EQ(l.desc.dwWidth, 13u);
+        CHECK_EQ(l.desc.dwHeight, 7u);
+        CHECK_EQ(l.desc.ddpfPixelFormat.dwRGBBitCount, s.bits);
+        for (int y = 0; y < 7; ++y)
+          for (int x = 0; x < 13; ++x) l.Set(x, y, static_cast<uint32_t>(x * 16 + y));
+      }
+    }
+    CHECK_EQ(Mismatches(surface, 13, 7, [](int x, int y) { return static_cast<uint32_t>(x * 16 + y); }), 0);
+    CHECK_EQ(surface->Unlock(nullptr), DDERR_NOTLOCKED);
+    RECT part = {3, 2, 6, 5};
+    DDSURFACEDESC2 pd = Describe(0);
+    if (CHECK_EQ(surface->Lock(&part, &pd, DDLOCK_WAIT, nullptr), DD_OK)) {
+      // The memory handed out starts at the rectangle's top left.
+      const unsigned char* p = static_cast<const unsigned char*>(pd.lpSurface);
+      uint32_t first = bytes == 2 ? *reinterpret_cast<const uint16_t*>(p) : *reinterpret_cast<const uint32_t*>(p);
+      CHECK_EQ(first, static_cast<uint32_t>(3 * 16 + 2));
+      surface->Unlock(&part);
+    }
+
+    Case("colour fill, %s", s.name);
+    const uint32_t whole = bytes == 2 ? 0xF81F : 0x123456, inside = bytes == 2 ? 0x07E0 : 0xABCDEF;
+    CHECK_EQ(Fill(surface, whole), DD_OK);
+    RECT r = {2, 1, 9, 4};
+    CHECK_EQ(Fill(surface, inside, &r), DD_OK);
+    CHECK_EQ(Mismatches(surface, 13, 7, [&](int x, int y) {
+               return x >= 2 && x < 9 && y >= 1 && y < 4 ? inside : whole;
+             }),
+             0);
+    RECT outside = {10, 0, 14, 2};
+    CHECK_EQ(Fill(surface, inside, &outside), DDERR_INVALIDRECT);
+
+    Case("GetDC, %s", s.name);
+    HDC dc = nullptr;
+    if (CHECK_EQ(surface->GetDC(&dc), DD_OK)) {
+      HDC second = nullptr;
+      CHECK_EQ(surface->GetDC(&second), DDERR_DCALREADYCREATED);
+      // GDI converts to the surface's format and back.
+      COLORREF set = SetPixel(dc, 4, 3, RGB(0x12, 0x34, 0x56));
+      COLORREF expected = bytes == 2 ? RGB(0x10, 0x34, 0x52) : RGB(0x12, 0x34, 0x56);
+      CHECK_EQ(set, expected);
+      CHECK_EQ(GetPixel(dc, 4, 3), expected);
+      CHECK_EQ(GetPixel(dc, 0, 0), bytes == 2 ? RGB(0xFF, 0x00, 0xFF) : RGB(0x12, 0x34, 0x56));
+      CHECK_EQ(surface->ReleaseDC(dc), DD_OK);
+      Locked l(surface);
+      if (CHECK(l.ok)) CHECK_EQ(l.At(4, 3), bytes == 2 ? 0x11AAu : 0x123456u);
+    }
+    surface->Release();
+  }
+
+  Case("Lock and GetDC together");
+  IDirectDrawSurface7* surface = nullptr;
+  if (CHECK_EQ(CreateOffscreen(dd, 8, 8, nullptr, &surface), DD_OK)) {
+    DDSURFACEDESC2 d = Describe(0);
+    HDC dc = nullptr;
+    if (CHECK_EQ(surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK)) {
+      HRESULT hr = surface->GetDC(&dc);
+      CHECK_DIVERGES(OURS, hr == DD_OK, "ours answers DDERR_SURFACEBUSY to GetDC while the surface is locked");
+      if (hr == DD_OK) surface->ReleaseDC(dc);
+      surface->Unlock(nullptr);
+    }
+    if (CHECK_EQ(surface->GetDC(&dc), DD_OK)) {
+      CHECK(FAILED(surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr)));
+      surface->ReleaseDC(dc);
+    }
+    surface->Release();
+  }
+
+  Case("unsupported pixel format");
+  DDPIXELFORMAT rgb555 = Format(16, 0x7C00, 0x03E0, 0x001F);
+  IDirectDrawSurface7* other = nullptr;
+  HRESULT hr = CreateOffscreen(dd, 8, 8, &rgb555, &other);
+  CHECK_DIVERGES(OURS, hr == DD_OK, "ours makes offscreen surfaces of 32-bit RGB and 16-bit RGB 565 only");
+  if (other) other->Release();
+  Case("");
+}
+
+void Blits(IDirectDraw7* dd) {
+  IDirectDrawSurface7 *dest = nullptr, *sprite = nullptr;
+  if (!CHECK_EQ(CreateOffscreen(dd, 16, 12, nullptr, &dest), DD_OK) ||
+      !CHECK_EQ(CreateOffscreen(dd, 4, 3, nullptr, &sprite), DD_OK))
+    return;
+  const uint32_t KEY = 0xFFFFFF, FIELD = 0x102030;
+  // The sprite: its key colour on the diagonal, a colour of its own elsewhere.
+  auto spritePixel = [](int x, int y) { return x == y ? 0xFFFFFFu : static_cast<uint32_t>(0x400000 + x * 0x100 + y); };
+  {
+    Locked l(sprite);
+    if (!CHECK(l.ok)) return;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) l.Set(x, y, spritePixel(x, y));
+  }
+  DDCOLORKEY key = {KEY, KEY};
+  CHECK_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+
+  struct Fast {
+    const char* name;
+    DWORD x, y;
+    RECT source;  // right 0: the whole sprite
+    DWORD flags;
+    HRESULT result;
+  } fasts[] = {
+      {"keyed", 5, 6, {0, 0, 0, 0}, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT, DD_OK},
+      {"not keyed", 5, 6, {0, 0, 0, 0}, DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT, DD_OK},
+      {"part of the sprite", 0, 0, {1, 1, 4, 3}, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT, DD_OK},
+      {"to the last place it fits", 12, 9, {0, 0, 0, 0}, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT, DD_OK},
+      {"one pixel past the right edge", 13, 0, {0, 0, 0, 0}, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT,
+       DDERR_INVALIDRECT},
+      {"one pixel past the bottom", 0, 10, {0, 0, 0, 0}, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT, DDERR_INVALIDRECT},
+      {"source rectangle outside the sprite", 0, 0, {2, 0, 6, 3}, DDBLTFAST_WAIT, DDERR_INVALIDRECT},
+  };
+  for (const Fast& f : fasts) {
+    Case("BltFast: %s", f.name);
+    Fill(dest, FIELD);
+    RECT source = f.source;
+    bool whole = source.right == 0;
+    if (whole) source = RECT{0, 0, 4, 3};
+    CHECK_EQ(dest->BltFast(f.x, f.y, sprite, whole ? nullptr : &source, f.flags), f.result);
+    bool keyed = (f.flags & DDBLTFAST_SRCCOLORKEY) != 0, drawn = f.result == DD_OK;
+    CHECK_EQ(Mismatches(dest, 16, 12, [&](int x, int y) {
+               int sx = x - static_cast<int>(f.x) + source.left, sy = y - static_cast<int>(f.y) + source.top;
+               bool inside = drawn && sx >= source.left && sx < source.right && sy >= source.top && sy < source.bottom;
+               if (!inside || (keyed && spritePixel(sx, sy) == KEY)) return FIELD;
+               return spritePixel(sx, sy);
+             }),
+             0);
+  }
+
+  Case("Blt copy, scaled");
+  Fill(dest, FIELD);
+  RECT to = {0, 0, 8, 6};
+  CHECK_EQ(dest->Blt(&to, sprite, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  CHECK_EQ(Mismatches(dest, 16, 12, [&](int x, int y) {
+             return x < 8 && y < 6 ? spritePixel(x / 2, y / 2) : FIELD;
+           }),
+           0);
+  Case("Blt copy with the source key");
+  Fill(dest, FIELD);
+  CHECK_EQ(dest->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+  CHECK_EQ(Mismatches(dest, 16, 12, [&](int x, int y) {
+             return x < 8 && y < 6 && spritePixel(x / 2, y / 2) != KEY ? spritePixel(x / 2, y / 2) : FIELD;
+           }),
+           0);
+
+  Case("Blt copy between formats");
+  IDirectDrawSurface7* small = nullptr;
+  if (CHECK_EQ(CreateOffscreen(dd, 4, 3, &RGB565, &small), DD_OK)) {
+    Fill(small, 0xF800);
+    CHECK_DIVERGES(OURS, dest->Blt(&to, small, nullptr, DDBLT_WAIT, nullptr) == DD_OK,
+                   "ours copies only between surfaces of the same format");
+    small->Release();
+  }
+  sprite->Release();
+  dest->Release();
+  Case("");
+}
+
+void ReleaseOrder(HWND window) {
+  Case("the DirectDraw object released before its surface");
+  IDirectDraw7* dd = CreateDirectDraw();
+  if (!CHECK(dd != nullptr)) return;
+  dd->SetCooperativeLevel(window, DDSCL_NORMAL);
+  IDirectDrawSurface7* surface = nullptr;
+  if (!CHECK_EQ(CreateOffscreen(dd, 4, 4, nullptr, &surface), DD_OK)) {
+    dd->Release();
+    return;
+  }
+  ULONG left = dd->Release();
+  // DirectDraw 7 surfaces hold their DirectDraw object.
+  CHECK_DIVERGES(OURS, left > 0, "ours frees the DirectDraw object at its last own reference");
+  CHECK_DIVERGES(OURS, surface->IsLost() == DD_OK,
+                 "ours loses the surfaces of a DirectDraw object that is gone; Restore cannot bring them back");
+  CHECK_EQ(surface->Release(), 0u);
+  Case("");
+}
+
+}  // namespace
+
+int ConformanceMain() {
+  HWND window = MakeWindow();
+  if (!CHECK(window != nullptr)) return conformance::Summary("ddraw_conformance");
+  Creation(window);
+  IDirectDraw7* dd = CreateDirectDraw();
+  if (CHECK(dd != nullptr)) {
+    Case("SetCooperativeLevel: exclusive full screen");
+    CHECK_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    Case("");
+    Pump();
+    Modes(dd);
+    FlippingChain(dd);
+    Surfaces(dd);
+    Blits(dd);
+    dd->RestoreDisplayMode();
+    dd->SetCooperativeLevel(window, DDSCL_NORMAL);
+    CHECK_EQ(dd->Release(), 0u);
+  }
+  ReleaseOrder(window);
+  DestroyWindow(window);
+  Pump();
+  return conformance::Summary("ddraw_conformance");
+}
