@@ -14,45 +14,29 @@
 #include <random>
 #include <vector>
 
+#include "backend/forwarding.h"
 #include "backend/sdl/sdl_backend.h"
 #include "game.h"
 #include "layer.h"
 
 namespace {
 
-class Probe : public backend::Backend {
+class Probe : public backend::ForwardingBackend {
  public:
-  explicit Probe(int samples) : samples_(samples) { start_ = inner_.NowMicros(); }
+  explicit Probe(int samples) : ForwardingBackend(&sdl_), samples_(samples) { start_ = sdl_.NowMicros(); }
 
-  bool Open(std::string* why) override { return inner_.Open(why); }
-  void DesktopSize(int* w, int* h) override { inner_.DesktopSize(w, h); }
-  bool CreateWindow(const char* title) override { return inner_.CreateWindow(title); }
-  void ShowWindow(bool visible) override { inner_.ShowWindow(visible); }
-  void DestroyWindow() override { inner_.DestroyWindow(); }
-  void ShowCursor(bool visible) override { inner_.ShowCursor(visible); }
-  bool IsForeground() override { return inner_.IsForeground(); }
-  bool SetMode(int w, int h) override { return inner_.SetMode(w, h); }
-  int RefreshHz() override { return inner_.RefreshHz(); }
-  bool PresentWaitsForRefresh() override { return inner_.PresentWaitsForRefresh(); }
-  uint64_t NowMicros() override { return inner_.NowMicros(); }
-  void WaitUntil(uint64_t micros) override { inner_.WaitUntil(micros); }
   // A probe key arriving during the wait cuts it short as a real one would.
   bool WaitForInput(uint64_t micros) override {
     if (arrival_ != 0 && !waitingForFrame_ && arrival_ < micros) {
-      inner_.WaitUntil(arrival_);
+      Inner().WaitUntil(arrival_);
       return true;
     }
-    return inner_.WaitForInput(micros);
+    return Inner().WaitForInput(micros);
   }
-  int PadCount() override { return inner_.PadCount(); }
-  bool PadDescribe(int i, backend::PadInfo* out) override { return inner_.PadDescribe(i, out); }
-  int PadOpen(int i) override { return inner_.PadOpen(i); }
-  bool PadRead(int id, backend::PadSample* out) override { return inner_.PadRead(id, out); }
-  void PadClose(int id) override { inner_.PadClose(id); }
 
   bool PollEvent(backend::Event* out) override {
-    if (inner_.PollEvent(out)) return true;
-    uint64_t now = inner_.NowMicros();
+    if (Inner().PollEvent(out)) return true;
+    uint64_t now = Inner().NowMicros();
     if (frames_ < 30) return false;  // let start-up settle
     if (arrival_ == 0 && !waitingForFrame_) {
       if (static_cast<int>(latencies_.size()) >= samples_) {
@@ -78,9 +62,9 @@ class Probe : public backend::Backend {
 
   void Present(const uint32_t* pixels, int w, int h, int pitch, const backend::Rect* changed,
                int changedCount) override {
-    uint64_t now = inner_.NowMicros();
-    inner_.Present(pixels, w, h, pitch, changed, changedCount);
-    if (frames_++ == 0) firstFrame_ = inner_.NowMicros() - start_;
+    uint64_t now = Inner().NowMicros();
+    Inner().Present(pixels, w, h, pitch, changed, changedCount);
+    if (frames_++ == 0) firstFrame_ = Inner().NowMicros() - start_;
     if (waitingForFrame_ && keyTaken_) {
       latencies_.push_back(now - arrival_);
       waitingForFrame_ = false;
@@ -94,13 +78,13 @@ class Probe : public backend::Backend {
       return latencies_.empty() ? 0.0 : latencies_[static_cast<size_t>(p * (latencies_.size() - 1))] / 1000.0;
     };
     std::printf("start-up to first frame: %.1f ms\n", firstFrame_ / 1000.0);
-    std::printf("refresh: %d Hz (period %.2f ms)\n", inner_.RefreshHz(), 1000.0 / inner_.RefreshHz());
+    std::printf("refresh: %d Hz (period %.2f ms)\n", Inner().RefreshHz(), 1000.0 / Inner().RefreshHz());
     std::printf("key arrival to the frame showing it, %zu keys: median %.2f ms, p95 %.2f ms, max %.2f ms\n",
                 latencies_.size(), pct(0.5), pct(0.95), pct(1.0));
   }
 
  private:
-  backend::SdlBackend inner_;
+  backend::SdlBackend sdl_;
   int samples_;
   uint64_t start_ = 0, firstFrame_ = 0, arrival_ = 0;
   uint64_t frames_ = 0;
