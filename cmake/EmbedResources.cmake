@@ -10,6 +10,10 @@ set(_KORVANE_EMBED_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/src)
 
 add_executable(rc_embed ${_KORVANE_EMBED_DIR}/resources/tools/rc_embed.cpp)
 korvane_warnings(rc_embed)
+if(EMSCRIPTEN)
+  # Run by node at build time: it must see the real files, not a virtual file system.
+  target_link_options(rc_embed PRIVATE -sNODERAWFS=1)
+endif()
 
 # The OBJECT library holding rcfile's table of the given types, made once per configure.
 function(_korvane_resource_table rcfile types outVar)

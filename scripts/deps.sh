@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# deps.sh - installs the Debian packages Korvane needs to build, run and test (only what is missing).
+# deps.sh - installs the Debian packages Korvane needs (only what is missing).
+#
+#   scripts/deps.sh --play [PACKAGE...]   what building and running the game need (./play.sh)
+#   scripts/deps.sh [--test] [PACKAGE...] that and the test, benchmark and packaging tools (./test.sh)
+#
 # Further package names given as arguments are installed too.
 set -euo pipefail
-packages=(
+play=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool imagemagick x11-utils libx11-dev libxdamage-dev libxtst-dev
-  clang libclang-rt-14-dev python3
 )
+test=(
+  libgtest-dev libgmock-dev libbenchmark-dev python3
+  xvfb xdotool imagemagick x11-utils libx11-dev libxdamage-dev libxtst-dev
+  clang libclang-rt-14-dev
+  appstream desktop-file-utils
+)
+packages=("${play[@]}")
+case "${1:-}" in
+  --play) shift ;;
+  --test) shift; packages+=("${test[@]}") ;;
+  *) packages+=("${test[@]}") ;;
+esac
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

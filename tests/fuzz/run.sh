@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# run.sh - builds the .bmp reader's fuzz target with clang and fuzzes it for a while.
+# run.sh - fuzzes the .bmp reader for a while with the fuzz target CMake builds (KORVANE_FUZZ, clang).
 #
-# Usage: tests/fuzz/run.sh [SECONDS]   (default 90)
-# Needs clang (clang-14) and its fuzzer/sanitizer runtimes (libclang-rt-14-dev).
-# Works on a copy of tests/fuzz/corpus in a scratch folder, so the checkout is
-# never written. Exits non-zero on any finding (crash, over-read, undefined
-# behaviour, leak, time-out, oversized allocation) and keeps the scratch folder
-# with the offending input; prints the run's figures either way.
+# Usage: tests/fuzz/run.sh [SECONDS] [BUILD_DIR]   (default 90 s, build)
+# Builds the bmp_fuzz_target of BUILD_DIR first. Works on a copy of
+# tests/fuzz/corpus in a scratch folder, so the checkout is never written.
+# Exits non-zero on any finding (crash, over-read, undefined behaviour, leak,
+# time-out, oversized allocation) and keeps the scratch folder with the
+# offending input; prints the run's figures either way.
 set -euo pipefail
 seconds="${1:-90}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-cxx="${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++ || true)}"
-if [ -z "$cxx" ]; then
-  echo "run.sh: clang++ not found (install clang-14 and libclang-rt-14-dev)" >&2
+build="${2:-$root/build}"
+if ! cmake --build "$build" --target bmp_fuzz_target; then
+  echo "run.sh: cannot build the fuzz target in $build (configure it with clang++ installed, KORVANE_FUZZ=ON)" >&2
   exit 2
 fi
 
@@ -21,14 +21,10 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/korvane-fuzz.XXXXXX")"
 keep=0
 trap '[ "$keep" = 1 ] || rm -rf "$work"' EXIT
 
-"$cxx" -std=c++17 -g -O1 -Wall -Wextra -Werror \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
-  -I "$root/platform/src" "$here/bmp_fuzz.cpp" "$root/platform/src/image/bmp_reader.cpp" \
-  -o "$work/bmp_fuzz"
 cp -r "$here/corpus" "$work/corpus"
 
 status=0
-"$work/bmp_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+"$build/tests/fuzz/bmp_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
   -rss_limit_mb=1024 -malloc_limit_mb=256 -print_final_stats=1 \
   -artifact_prefix="$work/" "$work/corpus" > "$work/log" 2>&1 || status=$?
 

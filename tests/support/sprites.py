@@ -40,7 +40,8 @@ def sprite_size(name):
 
 def read_bmp(path):
     """A 24-bit bottom-up .bmp as (width, height, rows of (r, g, b))."""
-    data = open(path, "rb").read()
+    with open(path, "rb") as f:
+        data = f.read()
     offset = struct.unpack_from("<I", data, 10)[0]
     width, height = struct.unpack_from("<ii", data, 18)
     stride = (width * 3 + 3) & ~3

@@ -26,8 +26,8 @@
  *   KORVANE_VPAD_KIND     gamepad (default: SDL's standard game-controller layout)
  *                         or joystick (a plain flight stick: 4 axes, 12 buttons, 1 hat)
  *   KORVANE_VPAD_PLUGGED  0 starts with the pad unplugged ("replug" plugs it in)
- * Commands are read and applied on the thread that pumps SDL's events or
- * updates its pads, which is the game's own thread. */
+ * Commands are read and applied on the thread that pumps or waits for SDL's
+ * events or updates its pads, which is the game's own thread. */
 
 static int gControl = -1;
 static int gLog = -1;
@@ -238,6 +238,23 @@ void SDL_PumpEvents(void) {
   if (!real) real = (void (*)(void))Real("SDL_PumpEvents");
   ApplyCommands();
   real();
+}
+
+/* A wait applies what came before it; what comes during it waits for the
+ * next call, as a real pad's state waits for the game's next update. */
+int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
+  static int (*real)(SDL_Event*, int);
+  if (!real) real = (int (*)(SDL_Event*, int))Real("SDL_WaitEventTimeout");
+  ApplyCommands();
+  return real(event, timeout);
+}
+
+void SDL_GameControllerUpdate(void) {
+  static void (*real)(void);
+  if (!real) real = (void (*)(void))Real("SDL_GameControllerUpdate");
+  ApplyCommands();
+  real();
+  Log("update", NULL);
 }
 
 void SDL_JoystickUpdate(void) {

@@ -1,0 +1,60 @@
+"""xvfb.py - the one way tests and scripts start an X server: Xvfb on a display it picks itself (-displayfd).
+
+    with Xvfb() as x:                      # 640x480x24 unless told otherwise
+        subprocess.run(["xdpyinfo"], env=x.env())
+
+Parallel runs never collide, as the server takes the first free display
+number and writes it to a pipe only once it accepts connections. The shell
+counterpart is scripts/with_xvfb.sh.
+"""
+import os
+import select
+import subprocess
+import time
+
+
+class Xvfb:
+    def __init__(self, screen="640x480x24", timeout=20):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
+                                      "-nolisten", "tcp"], pass_fds=[write_end],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + timeout
+        try:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                ready, _, _ = select.select([read_end], [], [], 0.5)
+                if ready:
+                    chunk = os.read(read_end, 16)
+                    if not chunk:
+                        break
+                    number += chunk
+        finally:
+            os.close(read_end)
+        if not number.strip():
+            self.close()
+            raise RuntimeError("Xvfb did not start (screen %s)" % screen)
+        self.display = ":" + number.decode().strip()
+
+    def env(self, base=None):
+        """The environment for a program on this server: DISPLAY set, SDL's video driver left to find X."""
+        env = dict(os.environ if base is None else base, DISPLAY=self.display)
+        env.pop("SDL_VIDEODRIVER", None)
+        return env
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
