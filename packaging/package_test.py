@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""package_test.py - the .deb that cpack makes: its fields and files, installed into a scratch root, started under Xvfb.
+
+Usage: package_test.py [-v] BUILD_DIR   (a built tree; the last argument)
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+from sprites import LEFT_SLOTS, ROOT, WHITE, read_bmp  # noqa: E402
+from xvfb import Xvfb  # noqa: E402
+
+APP_ID = "org.korvane.Korvane"
+BUILD = os.path.abspath(sys.argv.pop() if len(sys.argv) > 1 and not sys.argv[-1].startswith("-")
+                        else os.path.join(ROOT, "build"))
+
+
+def run(*command, **kw):
+    return subprocess.run(list(command), check=True, capture_output=True, text=True, **kw).stdout
+
+
+class Package(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="korvane-package.")
+        run("cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.work)
+        debs = [f for f in os.listdir(cls.work) if f.endswith(".deb")]
+        assert len(debs) == 1, debs
+        cls.deb = os.path.join(cls.work, debs[0])
+        # A scratch root with an empty package database, so dpkg installs as it
+        # would on a machine, scripts and all; the libraries come from the host.
+        cls.root = os.path.join(cls.work, "root")
+        for d in ["var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"]:
+            os.makedirs(os.path.join(cls.root, d))
+        open(os.path.join(cls.root, "var/lib/dpkg/status"), "w").close()
+        run("dpkg", "--root=" + cls.root, "--log=/dev/null", "--force-depends", "--force-not-root",
+            "--force-script-chrootless", "-i", cls.deb)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def path(self, relative):
+        return os.path.join(self.root, relative)
+
+    def test_fields_name_the_package_its_section_and_what_it_needs(self):
+        fields = {k: run("dpkg-deb", "-f", self.deb, k).strip() for k in ["Package", "Section", "Depends", "Version"]}
+        self.assertEqual(fields["Package"], "korvane")
+        self.assertEqual(fields["Section"], "games")
+        for needed in ["libsdl2", "libfreetype", "libfontconfig", "fonts-dejavu-core"]:
+            self.assertIn(needed, fields["Depends"])
+        status = run("dpkg-query", "--admindir=" + self.path("var/lib/dpkg"), "-W", "-f=${Status}", "korvane")
+        self.assertEqual(status, "install ok installed")
+
+    def test_installs_the_program_its_desktop_entry_icons_and_metainfo(self):
+        binary = self.path("usr/bin/korvane")
+        self.assertTrue(os.access(binary, os.X_OK), binary)
+        desktop = self.path("usr/share/applications/%s.desktop" % APP_ID)
+        entry = dict(line.split("=", 1) for line in open(desktop).read().splitlines() if "=" in line)
+        self.assertEqual(entry["Exec"], "korvane")
+        self.assertEqual(entry["Icon"], APP_ID)
+        for size in (16, 32, 48):
+            png = open(self.path("usr/share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, APP_ID)), "rb").read()
+            self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+            self.assertEqual(png[12:16], b"IHDR")
+            self.assertEqual(struct.unpack(">II", png[16:24]), (size, size))
+        metainfo = self.path("usr/share/metainfo/%s.metainfo.xml" % APP_ID)
+        self.assertIn("<launchable type=\"desktop-id\">%s.desktop</launchable>" % APP_ID, open(metainfo).read())
+        # The validators are test tools (scripts/deps.sh --test); run them where they are.
+        if shutil.which("desktop-file-validate"):
+            run("desktop-file-validate", desktop)
+        if shutil.which("appstreamcli"):
+            run("appstreamcli", "validate", "--no-net", metainfo)
+
+    def test_the_installed_program_shows_a_frame_and_exits_0_on_escape(self):
+        with Xvfb() as x:
+            env = x.env()
+            game = subprocess.Popen([self.path("usr/bin/korvane")], env=env, stderr=subprocess.PIPE)
+            try:
+                window = None
+                deadline = time.monotonic() + 10
+                while window is None and time.monotonic() < deadline and game.poll() is None:
+                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Korvane$"], env=env,
+                                           capture_output=True, text=True).stdout.split()
+                    window = found[0] if found else None
+                    time.sleep(0.05)
+                self.assertIsNotNone(window, "no window; exit %s" % game.poll())
+                # The left mallet stands raised beside the top slot from the first frame on,
+                # drawn from the bitmaps the packaged program carries.
+                width, height, rows = read_bmp(os.path.join(ROOT, "resources", "left_mallet_raised.bmp"))
+                x0, y0 = LEFT_SLOTS[0][0] - 50, LEFT_SLOTS[0][1]
+                shown = 0.0
+                deadline = time.monotonic() + 5
+                while shown < 0.95 and time.monotonic() < deadline:
+                    raw = subprocess.run(["import", "-display", x.display, "-window", "root", "-depth", "8", "rgb:-"],
+                                         check=True, capture_output=True).stdout
+                    self.assertEqual(len(raw), 640 * 480 * 3)
+                    drawn = [(c, r) for r in range(height) for c in range(width) if rows[r][c] != WHITE]
+                    at = lambda px, py: tuple(raw[(py * 640 + px) * 3:(py * 640 + px) * 3 + 3])  # noqa: E731
+                    shown = sum(at(x0 + c, y0 + r) == rows[r][c] for c, r in drawn) / len(drawn)
+                self.assertGreater(shown, 0.95)
+                subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True)
+                subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)
+                self.assertEqual(game.wait(timeout=10), 0)
+            finally:
+                if game.poll() is None:
+                    game.kill()
+                    game.wait()
+                game.stderr.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
