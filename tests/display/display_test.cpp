@@ -261,46 +261,4 @@ TEST_F(DisplayTest, MatchedColourIsTheSurfacesOwnValueAndPixelZeroIsRestored) {
   s16->Release();
 }
 
-TEST_F(DisplayTest, FlipShowsTheBackBufferAndPacesToTheRefresh) {
-  ASSERT_TRUE(InitDisplay());
-  DDBLTFX fx;
-  std::memset(&fx, 0, sizeof(fx));
-  fx.dwSize = sizeof(fx);
-  fx.dwFillColor = 0x123456;
-  backBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
-  ASSERT_EQ(primarySurface->Flip(nullptr, DDFLIP_WAIT), DD_OK);
-  EXPECT_EQ(fake.FramesPresented(), 1u);
-  EXPECT_EQ(fake.LastFramePixel(100, 100), 0x123456u);
-  EXPECT_EQ(Pixel(backBuffer, 0, 0), 0xFFFFFFu);  // the old front
-  uint64_t first = fake.LastPresentMicros();
-  EXPECT_EQ(primarySurface->Flip(nullptr, 0), DDERR_WASSTILLDRAWING);
-  ASSERT_EQ(primarySurface->Flip(nullptr, DDFLIP_WAIT), DD_OK);
-  EXPECT_EQ(fake.LastPresentMicros() - first, 1000000u / 60);
-  EXPECT_EQ(fake.LastFramePixel(0, 0), 0xFFFFFFu);
-}
-
-// Differs from DirectDraw on purpose: only 32 bits per pixel is offered as a mode.
-TEST_F(DisplayTest, SurfaceContracts) {
-  ASSERT_TRUE(InitDisplay());
-  IDirectDrawSurface7* s = MakeSurface(8, 8);
-  EXPECT_EQ(backBuffer->BltFast(635, 0, s, nullptr, DDBLTFAST_WAIT), DDERR_INVALIDRECT);  // no clipping
-  EXPECT_EQ(backBuffer->BltFast(632, 472, s, nullptr, DDBLTFAST_WAIT), DD_OK);
-  HDC a, b;
-  ASSERT_EQ(s->GetDC(&a), DD_OK);
-  EXPECT_EQ(s->GetDC(&b), DDERR_DCALREADYCREATED);
-  DDSURFACEDESC2 d;
-  std::memset(&d, 0, sizeof(d));
-  d.dwSize = sizeof(d);
-  EXPECT_EQ(s->Lock(nullptr, &d, 0, nullptr), DDERR_SURFACEBUSY);
-  EXPECT_EQ(s->ReleaseDC(a), DD_OK);
-  EXPECT_EQ(s->Lock(nullptr, &d, 0, nullptr), DD_OK);
-  EXPECT_EQ(d.lPitch, 32);
-  EXPECT_EQ(s->Unlock(nullptr), DD_OK);
-  EXPECT_EQ(s->Unlock(nullptr), DDERR_NOTLOCKED);
-  EXPECT_EQ(s->Restore(), DD_OK);
-  s->Release();
-  // Only 32 bits per pixel is offered.
-  EXPECT_EQ(directDraw->SetDisplayMode(640, 480, 16, 0, 0), DDERR_INVALIDMODE);
-}
-
 }  // namespace

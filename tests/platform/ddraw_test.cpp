@@ -100,6 +100,42 @@ class DDrawTest : public LayerTest {
   IDirectDrawSurface7* sprite = nullptr;
 };
 
+TEST_F(DDrawTest, FlipShowsTheBackBufferAndPacesToTheRefresh) {
+  Fill(primary, WHITE);
+  Fill(back, 0x123456);
+  ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(fake.FramesPresented(), 1u);
+  EXPECT_EQ(fake.LastFramePixel(100, 100), 0x123456u);
+  EXPECT_EQ(Pixel(back, 0, 0), WHITE);  // the old front
+  uint64_t first = fake.LastPresentMicros();
+  EXPECT_EQ(primary->Flip(nullptr, 0), DDERR_WASSTILLDRAWING);
+  ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(fake.LastPresentMicros() - first, PERIOD);
+  EXPECT_EQ(fake.LastFramePixel(0, 0), WHITE);
+}
+
+// Differs from DirectDraw on purpose: only 32 bits per pixel is offered as a mode.
+TEST_F(DDrawTest, SurfaceContracts) {
+  IDirectDrawSurface7* s = MakeSprite(8, 8, BLUE);
+  EXPECT_EQ(back->BltFast(635, 0, s, nullptr, DDBLTFAST_WAIT), DDERR_INVALIDRECT);  // no clipping
+  EXPECT_EQ(back->BltFast(632, 472, s, nullptr, DDBLTFAST_WAIT), DD_OK);
+  HDC a, b;
+  ASSERT_EQ(s->GetDC(&a), DD_OK);
+  EXPECT_EQ(s->GetDC(&b), DDERR_DCALREADYCREATED);
+  DDSURFACEDESC2 d;
+  std::memset(&d, 0, sizeof(d));
+  d.dwSize = sizeof(d);
+  EXPECT_EQ(s->Lock(nullptr, &d, 0, nullptr), DDERR_SURFACEBUSY);
+  EXPECT_EQ(s->ReleaseDC(a), DD_OK);
+  EXPECT_EQ(s->Lock(nullptr, &d, 0, nullptr), DD_OK);
+  EXPECT_EQ(d.lPitch, 32);
+  EXPECT_EQ(s->Unlock(nullptr), DD_OK);
+  EXPECT_EQ(s->Unlock(nullptr), DDERR_NOTLOCKED);
+  EXPECT_EQ(s->Restore(), DD_OK);
+  s->Release();
+  EXPECT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DDERR_INVALIDMODE);
+}
+
 // A frame that repeats the frame before, drawing for drawing, holds what
 // was copied when it was copied, whatever happens to the source afterwards.
 TEST_F(DDrawTest, ACopyKeepsItsPixelsWhenTheSourceIsWrittenOrReleasedAfterwards) {
