@@ -47,22 +47,26 @@ bool RendererPresenter::Attach(SDL_Window* window, const std::string& driver, in
                                std::string* why) {
   Detach();
   displayHz_ = displayHz > 0 ? displayHz : 60;
-  int index = -1;
-  Uint32 flags = SDL_RENDERER_PRESENTVSYNC;
   if (driver == "gpu") {
-    flags |= SDL_RENDERER_ACCELERATED;
+    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_ACCELERATED);
+    if (!renderer_ && why) *why = SDL_GetError();
   } else if (!driver.empty()) {
-    index = DriverIndex(driver);
-    if (index < 0) {
-      if (why) *why = "SDL has no render driver " + driver;
-      return false;
+    int index = DriverIndex(driver);
+    renderer_ = index < 0 ? nullptr : SDL_CreateRenderer(window, index, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_ && why) *why = index < 0 ? "SDL has no render driver " + driver : SDL_GetError();
+  } else {
+    // Each in SDL's order, so that a failure can say what each one said.
+    std::string failures;
+    for (int i = 0; i < SDL_GetNumRenderDrivers() && !renderer_; ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+      renderer_ = SDL_CreateRenderer(window, i, SDL_RENDERER_PRESENTVSYNC);
+      if (!renderer_)
+        failures += std::string(failures.empty() ? "" : "; ") + (info.name ? info.name : "?") + ": " + SDL_GetError();
     }
+    if (!renderer_ && why) *why = failures.empty() ? "SDL has no render drivers" : failures;
   }
-  renderer_ = SDL_CreateRenderer(window, index, flags);
-  if (!renderer_) {
-    if (why) *why = SDL_GetError();
-    return false;
-  }
+  if (!renderer_) return false;
   SDL_RendererInfo info{};
   name_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : driver;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""setup_failures.py - the real binary in set-ups it cannot fully honour: one line on standard error, and either play or exit 1.
+
+Each row of SETUPS names an X screen (or none), the environment, the exit code
+and the words the one line must hold. A row that expects the game to run
+sends Esc once its window shows and expects exit code 0. Add a row for a new
+kind of set-up; `prepare` may build what the row needs in a scratch folder.
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb import Xvfb  # noqa: E402
+
+BINARY = os.environ.get("KORVANE_BINARY", "build/korvane")
+
+
+def free_display():
+    """A display number no X server listens on."""
+    for n in range(199, 400):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return ":%d" % n
+    raise RuntimeError("no free display number")
+
+
+SETUPS = [
+    # name, X screen or None, extra environment, expected exit code, words of the one line
+    dict(name="8-bit screen", screen="640x480x8", env={}, code=1,
+         words=["cannot open the display", "8-bit"]),
+    dict(name="30-bit screen", screen="640x480x30", env={}, code=0,
+         words=["30-bit", "renderer"]),
+    dict(name="unknown renderer", screen="640x480x24", env={"KORVANE_RENDERER": "nonsense"}, code=0,
+         words=["KORVANE_RENDERER=nonsense", "CPU"]),
+    dict(name="no X server", screen=None, env={"DISPLAY": free_display}, code=1,
+         words=["cannot open the display", "DISPLAY=:"]),
+]
+
+
+def window_shown(env, proc, timeout=15):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and proc.poll() is None:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Korvane$"], env=env,
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.05)
+    return None
+
+
+def run_game(env, plays, timeout=30):
+    """Runs the binary; for a game expected to play, Esc once its window shows. Gives (code, stderr)."""
+    proc = subprocess.Popen([BINARY], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        if plays and window_shown(env, proc):
+            time.sleep(0.3)  # let it draw a few frames first
+            subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)
+        _, err = proc.communicate(timeout=timeout)
+        return proc.returncode, err
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.communicate()
+
+
+class SetupFailures(unittest.TestCase):
+    def test_each_setup_says_one_line(self):
+        for setup in SETUPS:
+            with self.subTest(setup["name"]):
+                env = dict(os.environ)
+                env.pop("SDL_VIDEODRIVER", None)
+                env.pop("WAYLAND_DISPLAY", None)
+                env.pop("KORVANE_RENDERER", None)
+                with tempfile.TemporaryDirectory() as scratch:
+                    if "prepare" in setup:
+                        setup["prepare"](scratch, env)
+                    for key, value in setup["env"].items():
+                        env[key] = value() if callable(value) else value
+                    if setup["screen"]:
+                        with Xvfb(setup["screen"]) as x:
+                            env["DISPLAY"] = x.display
+                            code, err = run_game(env, plays=setup["code"] == 0)
+                    else:
+                        code, err = run_game(env, plays=False)
+                lines = err.strip().splitlines()
+                self.assertEqual(code, setup["code"], err)
+                self.assertEqual(len(lines), 1, err)
+                for word in setup["words"]:
+                    self.assertIn(word, lines[0])
+
+
+class StuckDisplay(unittest.TestCase):
+    """SIGTERM while the X server does not answer (stopped): the game still ends, with exit code 0."""
+
+    def test_sigterm_ends_the_game_while_the_server_is_stopped(self):
+        with Xvfb() as x:
+            env = x.env()
+            proc = subprocess.Popen([BINARY], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            try:
+                self.assertIsNotNone(window_shown(env, proc), "the game's window never showed")
+                time.sleep(0.3)
+                x.proc.send_signal(signal.SIGSTOP)
+                try:
+                    time.sleep(0.2)  # the game is now stuck on its next present
+                    proc.send_signal(signal.SIGTERM)
+                    # Generous: this catches a game that never ends, not a slow one.
+                    code = proc.wait(timeout=20)
+                finally:
+                    x.proc.send_signal(signal.SIGCONT)
+                self.assertEqual(code, 0)
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                proc.communicate()
+
+
+if __name__ == "__main__":
+    unittest.main()
