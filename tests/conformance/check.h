@@ -182,8 +182,8 @@ inline int Summary(const char* program) {
 #define CHECK(expr) ::conformance::Check(static_cast<bool>(expr), #expr, __FILE__, __LINE__)
 #define CHECK_EQ(actual, expected) \
   ::conformance::Equal(0, (actual), (expected), #actual, #expected, "", __FILE__, __LINE__)
-// WHO may be OURS, WINE or both OR-ed.
-#define CONFORMANCE_WHO(who) ([] { using namespace ::conformance; return static_cast<unsigned>(who); }())
+// WHO may be OURS, WINE, both OR-ed, or any expression giving such bits (0: nobody).
+#define CONFORMANCE_WHO(who) ([&] { using namespace ::conformance; return static_cast<unsigned>(who); }())
 #define CHECK_DIVERGES(who, expr, why) \
   ::conformance::Diverges(CONFORMANCE_WHO(who), static_cast<bool>(expr), #expr, why, __FILE__, __LINE__)
 #define CHECK_EQ_DIVERGES(who, actual, expected, why) \

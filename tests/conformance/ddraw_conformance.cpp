@@ -153,20 +153,21 @@ void Modes(IDirectDraw7* dd) {
   struct Mode {
     DWORD w, h, bpp;
     bool ok;
-    bool oursToo;  // false: ours answers otherwise
+    unsigned differs;  // who answers otherwise, and why
+    const char* why;
   } modes[] = {
-      {640, 480, 32, true, true},
-      {640, 480, 16, true, false},
-      {640, 480, 32, true, true},  // back to the game's mode
+      {640, 480, 32, true, 0, ""},
+      {640, 480, 16, true, conformance::OURS, "ours offers only 32 bits per pixel"},
+      {640, 480, 7, false, conformance::WINE, "Wine 8 takes a depth that no mode has"},
+      {1024, 768, 32, false, conformance::OURS,
+       "ours takes other sizes at 32 bits per pixel and scales the picture to the screen"},
+      {640, 480, 32, true, 0, ""},  // back to the game's mode
   };
   for (const Mode& m : modes) {
     Case("SetDisplayMode(%lu, %lu, %lu)", static_cast<unsigned long>(m.w), static_cast<unsigned long>(m.h),
          static_cast<unsigned long>(m.bpp));
     HRESULT hr = dd->SetDisplayMode(m.w, m.h, m.bpp, 0, 0);
-    if (m.oursToo)
-      CHECK_EQ(hr, m.ok ? DD_OK : DDERR_INVALIDMODE);
-    else
-      CHECK_DIVERGES(OURS, hr == DD_OK, "ours offers only 32 bits per pixel");
+    CHECK_EQ_DIVERGES(m.differs, SUCCEEDED(hr), m.ok, m.why);
   }
   Case("GetDisplayMode");
   DDSURFACEDESC2 d = Describe(0);
@@ -317,7 +318,9 @@ void Surfaces(IDirectDraw7* dd) {
       CHECK_EQ(set, expected);
       CHECK_EQ(GetPixel(dc, 4, 3), expected);
       CHECK_EQ(GetPixel(dc, 0, 0), bytes == 2 ? RGB(0xFF, 0x00, 0xFF) : RGB(0x12, 0x34, 0x56));
+      CHECK(FAILED(surface->ReleaseDC(reinterpret_cast<HDC>(0x1234))));  // not its context
       CHECK_EQ(surface->ReleaseDC(dc), DD_OK);
+      CHECK(FAILED(surface->ReleaseDC(dc)));  // not out any more
       Locked l(surface);
       if (CHECK(l.ok)) CHECK_EQ(l.At(4, 3), bytes == 2 ? 0x11AAu : 0x123456u);
     }

@@ -172,6 +172,8 @@ void ShowingAndMetrics() {
   CHECK_DIVERGES(OURS, Count(WM_SETCURSOR) == 0,
                  "ours sends WM_SETCURSOR from ShowWindow: the window covers the screen, so the pointer is over it");
   CHECK(UpdateWindow(w));
+  CHECK_DIVERGES(OURS, Count(WM_PAINT) > 0,
+                 "ours keeps no update region and sends no WM_PAINT: DirectDraw presents every frame whole");
   CHECK(ShowWindow(w, SW_HIDE) != 0);  // it was visible
   DestroyWindow(w);
   Drain();
