@@ -200,12 +200,28 @@ BOOL IsWindow(HWND window);
 /* Returns whether the window was visible before. */
 BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
+/* Default processing, narrower than Windows': WM_NCCREATE answers TRUE so
+   that creation goes on; Alt+F4 (WM_SYSKEYDOWN) becomes SC_CLOSE, SC_CLOSE
+   becomes WM_CLOSE, and WM_CLOSE destroys the window. Every other message is
+   answered 0 and does nothing: there is no painting, sizing, menu or
+   activation handling. */
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-/* Messages. PeekMessageA never blocks: it takes posted messages in order,
-   then input, then WM_QUIT, then at most one WM_TIMER of a due timer. */
+/* Messages. PeekMessageA takes posted messages in order, then input, then
+   WM_QUIT, then at most one WM_TIMER of a due timer. Called as a message
+   loop calls it (any window, any message, PM_REMOVE) while a flipping
+   display shows a frame whose successor is not due yet, it waits for that,
+   the next timer or input before it answers FALSE (where the layer differs
+   from Windows, whose PeekMessage never waits); in any other form it never
+   waits. */
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
+/* Queues WM_CHAR (WM_SYSCHAR) after a key-down only for the keys that type
+   the same character on any layout: letters (lower case, as without Shift),
+   digits, space, Enter, Esc, Backspace and Tab. No dead keys, no Shift or
+   Caps Lock, no other characters. TRUE for every key-down, FALSE otherwise. */
 BOOL TranslateMessage(const MSG* msg);
+/* A window message goes to its window's procedure; a WM_TIMER that carries
+   a callback goes to that callback, but only while that timer still runs. */
 LRESULT DispatchMessageA(const MSG* msg);
 /* Calls the window procedure directly; 0 for a window that does not exist. */
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
