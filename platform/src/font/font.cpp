@@ -19,6 +19,7 @@
 
 #include "font/face_match.h"
 #include "font/report.h"
+#include "names.h"
 
 namespace font {
 namespace {
@@ -94,19 +95,6 @@ Cache& TheCache() {
   return *cache;
 }
 
-// GDI face names compare without regard to ASCII case, whatever the locale.
-bool SameName(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size(); ++i) {
-    unsigned char ca = static_cast<unsigned char>(a[i]);
-    unsigned char cb = static_cast<unsigned char>(b[i]);
-    if (cb == 0) return false;
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
-    if (ca != cb) return false;
-  }
-  return b[i] == 0;
-}
 
 // Code points of cp1252's 0x80..0x9F; the five bytes the code page leaves
 // unassigned map to the C1 control of the same value, as Windows converts them.
@@ -189,7 +177,7 @@ bool AcceptCandidate(const FaceCandidate& candidate, void* context) {
 Style* ResolveStyle(const char* family, int weight, bool italic) {
   Cache& cache = TheCache();
   for (auto& style : cache.styles) {
-    if (style->weight == weight && style->italic == italic && SameName(style->family, family)) {
+    if (style->weight == weight && style->italic == italic && platform::SameName(style->family.c_str(), family)) {
       return style.get();
     }
   }
@@ -390,7 +378,7 @@ SizedFace* LookUp(const char* family, int cellHeight, int weight, bool italic) {
   Cache& cache = TheCache();
   for (const FaceKey& key : cache.keys) {
     if (key.cellHeight == cellHeight && key.weight == weight && key.italic == italic &&
-        SameName(key.family, family)) {
+        platform::SameName(key.family.c_str(), family)) {
       return key.face;
     }
   }

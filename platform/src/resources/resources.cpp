@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "names.h"
+
 namespace platform {
 namespace {
 
@@ -14,17 +16,8 @@ struct Table {
 // Built on first use: generated registrars run during static initialisation,
 // in an order we do not control.
 std::vector<Table>& Tables() {
-  static std::vector<Table> tables;
-  return tables;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (Lower(*a) != Lower(*b)) return false;
-  }
-  return *a == *b;
+  static auto* const tables = new std::vector<Table>;  // never destroyed, as the layer's state (see layer.h)
+  return *tables;
 }
 
 template <typename Match>

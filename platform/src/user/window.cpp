@@ -1,14 +1,13 @@
 // window.cpp - window classes, windows, default processing and sent messages.
 #include <windows.h>
 
-#include <strings.h>
-
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "layer.h"
+#include "names.h"
 #include "user_internal.h"
 
 namespace platform {
@@ -33,7 +32,7 @@ uintptr_t gNextHandle = 0x10010;
 ClassRecord* FindClass(const char* name) {
   if (!name) return nullptr;
   for (auto& c : Classes())
-    if (strcasecmp(c.name.c_str(), name) == 0) return &c;
+    if (SameName(c.name.c_str(), name)) return &c;
   return nullptr;
 }
 
