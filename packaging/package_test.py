@@ -11,6 +11,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
@@ -18,8 +19,29 @@ from sprites import LEFT_SLOTS, ROOT, WHITE, read_bmp  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 APP_ID = "org.korvane.Korvane"
+ICON_RED = (228, 38, 27)  # the burst's red in resources/art/make_icon.py
 BUILD = os.path.abspath(sys.argv.pop() if len(sys.argv) > 1 and not sys.argv[-1].startswith("-")
                         else os.path.join(ROOT, "build"))
+
+
+def read_png(path):
+    """An 8-bit RGBA PNG whose rows are unfiltered, as icon_png writes them, as rows of (r, g, b, a)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, chunks = 8, {}
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        assert zlib.crc32(kind + body) == struct.unpack(">I", data[at + 8 + length:at + 12 + length])[0], kind
+        chunks[kind] = chunks.get(kind, b"") + body
+        at += 12 + length
+    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+    assert (depth, colour) == (8, 6), (depth, colour)
+    raw = zlib.decompress(chunks[b"IDAT"])
+    stride = 1 + 4 * width
+    assert len(raw) == stride * height and all(raw[y * stride] == 0 for y in range(height))
+    return [[tuple(raw[y * stride + 1 + 4 * x:y * stride + 5 + 4 * x]) for x in range(width)] for y in range(height)]
 
 
 def run(*command, **kw):
@@ -67,10 +89,12 @@ class Package(unittest.TestCase):
         self.assertEqual(entry["Exec"], "korvane")
         self.assertEqual(entry["Icon"], APP_ID)
         for size in (16, 32, 48):
-            png = open(self.path("usr/share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, APP_ID)), "rb").read()
-            self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
-            self.assertEqual(png[12:16], b"IHDR")
-            self.assertEqual(struct.unpack(">II", png[16:24]), (size, size))
+            with self.subTest(size=size):
+                pixels = read_png(self.path("usr/share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, APP_ID)))
+                self.assertEqual((len(pixels[0]), len(pixels)), (size, size))
+                # The icon's mask leaves the corners clear; its red burst is drawn opaque.
+                self.assertEqual(pixels[0][0][3], 0)
+                self.assertIn(ICON_RED + (255,), [p for row in pixels for p in row])
         metainfo = self.path("usr/share/metainfo/%s.metainfo.xml" % APP_ID)
         self.assertIn("<launchable type=\"desktop-id\">%s.desktop</launchable>" % APP_ID, open(metainfo).read())
         # The validators are test tools (scripts/deps.sh --test); run them where they are.
