@@ -14,7 +14,8 @@ test=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
   xvfb xdotool imagemagick x11-utils libx11-dev libxdamage-dev libxtst-dev
   clang libclang-rt-14-dev
-  appstream desktop-file-utils
+  libxdamage-dev libxtst-dev
+  appstream desktop-file-utils file
 )
 packages=("${play[@]}")
 case "${1:-}" in
