@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""measure.py - figures of the web build (not a test): download sizes, page load to first frame, idle CPU.
+
+  python3 tests/web/measure.py [build-web] [seconds of idle per page, default 10]
+
+CPU is the user+system time of all of headless Chromium's processes, read
+from /proc, while the page runs untouched; the same for a page that does
+nothing but ask for every animation frame is the floor any game page pays.
+"""
+import gzip
+import os
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from browser import Browser, Server  # noqa: E402
+
+EMPTY_RAF_PAGE = ("data:text/html,<!doctype html><title>rAF</title><canvas width=640 height=480></canvas>"
+                  "<script>function f(){requestAnimationFrame(f)}requestAnimationFrame(f)</script>")
+
+
+def sizes(folder):
+    rows = []
+    for name in ["korvane.wasm", "korvane.js", "korvane.html", "korvane.data"]:
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        rows.append((name, len(data), len(gzip.compress(data, 9))))
+    return rows
+
+
+def first_frame_ms(server, runs=5):
+    times = []
+    for _ in range(runs):
+        browser = Browser()
+        try:
+            browser.open(server.base + "korvane.html")
+            times.append(browser.wait_for("Module.korvaneFirstFrameAt"))
+        finally:
+            browser.close()
+    return times
+
+
+def idle_cpu(url, seconds, ready=None):
+    browser = Browser()
+    try:
+        browser.open(url)
+        if ready:
+            browser.wait_for(ready)
+        time.sleep(2)  # past start-up
+        start_cpu, start = browser.cpu_seconds(), time.time()
+        frames = browser.evaluate("typeof Module === 'object' ? Module.korvaneFrames : 0") or 0
+        time.sleep(seconds)
+        cpu, wall = browser.cpu_seconds() - start_cpu, time.time() - start
+        frames = (browser.evaluate("typeof Module === 'object' ? Module.korvaneFrames : 0") or 0) - frames
+        return cpu / wall, frames / wall
+    finally:
+        browser.close()
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "build-web")
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    total_raw = total_gz = 0
+    print("%-14s %10s %10s" % ("file", "bytes", "gzip -9"))
+    for name, raw, gz in sizes(folder):
+        print("%-14s %10d %10d" % (name, raw, gz))
+        if name in ("korvane.wasm", "korvane.js"):
+            total_raw, total_gz = total_raw + raw, total_gz + gz
+    print("%-14s %10d %10d  (goal: 1 MB gzip)" % ("wasm + js", total_raw, total_gz))
+    server = Server(folder)
+    try:
+        times = first_frame_ms(server)
+        print("page load to first frame: median %.0f ms, min %.0f, max %.0f (%d loads)" % (
+            statistics.median(times), min(times), max(times), len(times)))
+        game, rate = idle_cpu(server.base + "korvane.html", seconds,
+                              "document.body.dataset.state === 'running'")
+        empty, _ = idle_cpu(EMPTY_RAF_PAGE, seconds)
+        print("idle CPU, all Chromium processes: game %.1f %% of a core (%.1f canvas updates/s), "
+              "empty rAF page %.1f %%, ratio %.2f" % (100 * game, rate, 100 * empty, game / empty if empty else 0))
+    finally:
+        server.close()
+
+
+if __name__ == "__main__":
+    main()
