@@ -45,7 +45,9 @@ def read_png(path):
 
 
 def run(*command, **kw):
-    return subprocess.run(list(command), check=True, capture_output=True, text=True, **kw).stdout
+    done = subprocess.run(list(command), capture_output=True, text=True, **kw)
+    assert done.returncode == 0, "%s: exit %d\n%s%s" % (" ".join(command), done.returncode, done.stdout, done.stderr)
+    return done.stdout
 
 
 class Package(unittest.TestCase):
