@@ -25,6 +25,7 @@ function(_korvane_resource_table rcfile types outVar)
   if(NOT TARGET ${library})
     get_filename_component(stem "${rcfile}" NAME_WE)
     set(out ${CMAKE_BINARY_DIR}/generated/${stem}_${suffix}.cpp)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)  # Ninja makes it, make does not
     add_custom_command(OUTPUT ${out}
       COMMAND rc_embed ${rcfile} ${out} ${out}.d ${types}
       DEPENDS rc_embed ${rcfile}
