@@ -15,7 +15,7 @@ SIDES = [
     ("left", AXIS_LEFT_Y, "left_mallet_raised", [(x - 50, y) for x, y in LEFT_SLOTS]),
     ("right", AXIS_RIGHT_Y, "right_mallet_raised", [(x + 50, y) for x, y in RIGHT_SLOTS]),
 ]
-LEFT_BUTTON_ROW = (5, 80, 200, 95)  # the "Left Button Down = ..." row of the overlay
+LEFT_BUTTON_ROW = (5, 80, 150, 95)  # the "Left Button Down = ..." row, left of where a top-slot mallet is drawn
 
 
 def TargetSlot(shot):
