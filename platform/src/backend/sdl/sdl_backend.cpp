@@ -147,7 +147,6 @@ bool SdlBackend::Open(std::string* why) {
         *why = "cannot open the display: its " + depthText +
                " colour depth is one SDL can draw on neither through the window surface nor through a renderer (" +
                failure + ")";
-      SDL_ClearError();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       m.videoUp = false;
       return false;
