@@ -26,6 +26,9 @@ void HandleKeyDown(WPARAM code) {
     case 27:
       PostQuitMessage(0);
       break;
+    case VK_F1:
+      game.controllerPage = !game.controllerPage;
+      break;
     case 'Q':
       game.leftMalletSlot = 0;
       break;

@@ -16,6 +16,7 @@ struct GameState {
   bool rightStriking = false;
   int32_t score = 0;
   int32_t lastKeyCode = 0;  // shown by the overlay
+  bool controllerPage = false;  // F1: the overlay shows the controller page
 };
 
 // Where a side's target sprite has its top-left corner in each slot.
@@ -43,7 +44,8 @@ extern HWND mainWindow;
 void FillSlotTables();
 // Starts both 800 ms target timers on window.
 void StartTargetTimers(HWND window);
-// Reacts to a key-down's virtual-key code; Esc posts the quit request.
+// Reacts to a key-down's virtual-key code; Esc posts the quit request, F1
+// turns the controller page on or off.
 void HandleKeyDown(WPARAM code);
 // Reacts to a window timer's id; unknown ids do nothing.
 void HandleTimer(WPARAM id);

@@ -11,6 +11,28 @@
 const char MAIN_WINDOW_CLASS[] = "KorvaneOfPelstrom";
 const char MAIN_WINDOW_TITLE[] = "Korvane";
 
+namespace {
+
+// One poll: the sample into the record and the game, then what the
+// controller page measures, the strike timing among it.
+void PollController() {
+  DWORD now = timeGetTime();
+  bool leftWas = game.leftStriking, rightWas = game.rightStriking;
+  int32_t leftSlot = game.leftMalletSlot, rightSlot = game.rightMalletSlot;
+  bool read = controllerInput.ReadState(&controllerState, &controllerSample);
+  ApplyControllerState(controllerState);
+  RecordPoll(&pollHistory, MakePollRecord(now, read, controllerSample, controllerState.leftZone,
+                                          controllerState.rightZone));
+  // A strike began here if the side strikes now and either did not before
+  // or its mallet moved, which ends the strike before.
+  NoteStrikePoll(&strikeTiming, SIDE_LEFT, controllerState.leftButton != 0,
+                 game.leftStriking && (!leftWas || game.leftMalletSlot != leftSlot), now);
+  NoteStrikePoll(&strikeTiming, SIDE_RIGHT, controllerState.rightButton != 0,
+                 game.rightStriking && (!rightWas || game.rightMalletSlot != rightSlot), now);
+}
+
+}  // namespace
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -32,8 +54,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       HandleTimer(wParam);
       break;
     case WM_CONTROLLER_POLL:
-      controllerInput.ReadState(&controllerState);
-      ApplyControllerState(controllerState);
+      PollController();
       break;
     default:
       break;

@@ -9,10 +9,18 @@
 
 #include <cstdint>
 
+#include "pad_meter.h"
+
 // Side of a horizontal axis value.
 enum { SIDE_LEFT = 0, SIDE_RIGHT = 1, SIDE_CENTER = -1, SIDE_OUT = -2 };
 // Zone of an offset vertical axis value; the valid zones are the slot numbers.
 enum { ZONE_UP = 0, ZONE_CENTER = 1, ZONE_BOTTOM = 2, ZONE_DEAD = -1, ZONE_OUT = -2 };
+
+// The ranges Create gives the axes the game reads; the others keep
+// DirectInput's own range, 0..65535.
+const LONG HORIZONTAL_AXIS_MAX = 800;  // X and Z
+const LONG VERTICAL_AXIS_MAX = 2000;   // Y and Rz
+const LONG DEFAULT_AXIS_MAX = 65535;
 
 // Sent to the notify window at every poll tick.
 #define WM_CONTROLLER_POLL (WM_USER + 1)
@@ -69,6 +77,9 @@ class ControllerInput {
   IDirectInputDevice8A* device;
   int32_t yOffset;
   int32_t yRange;
+  // The opened device as DirectInput describes it; all zero until Create
+  // opens one (and after a failed GetDeviceInfo).
+  DIDEVICEINSTANCEA deviceInfo;
 };
 
 int ClassifySide(int x);
@@ -76,6 +87,12 @@ int ClassifyZone(int v, int yRange);
 
 extern ControllerInput controllerInput;
 extern ControllerState controllerState;
+// The whole record of the latest sample read (buttons released since, when
+// the latest poll read none), for the controller page.
+extern DIJOYSTATE2 controllerSample;
+// Every poll of the latest few seconds, and the strike times, for the controller page.
+extern PollHistory pollHistory;
+extern StrikeTiming strikeTiming;
 // The window that receives WM_CONTROLLER_POLL.
 extern HWND notifyWindow;
 // The poll timer's identifier; 0 while none runs.

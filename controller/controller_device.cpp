@@ -29,12 +29,15 @@ bool ControllerInput::Create(HWND window, UINT periodMs) {
     directInput = nullptr;
     return false;
   }
+  std::memset(&deviceInfo, 0, sizeof(deviceInfo));
+  deviceInfo.dwSize = sizeof(deviceInfo);
+  if (FAILED(device->GetDeviceInfo(&deviceInfo))) std::memset(&deviceInfo, 0, sizeof(deviceInfo));
   if (FAILED(device->SetDataFormat(&c_dfDIJoystick2))) return false;
   if (FAILED(device->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND))) return false;
-  SetAxisRange(offsetof(DIJOYSTATE2, lX), 800, 0);
-  SetAxisRange(offsetof(DIJOYSTATE2, lY), 2000, 0);
-  SetAxisRange(offsetof(DIJOYSTATE2, lZ), 800, 0);
-  SetAxisRange(offsetof(DIJOYSTATE2, lRz), 2000, 0);
+  SetAxisRange(offsetof(DIJOYSTATE2, lX), HORIZONTAL_AXIS_MAX, 0);
+  SetAxisRange(offsetof(DIJOYSTATE2, lY), VERTICAL_AXIS_MAX, 0);
+  SetAxisRange(offsetof(DIJOYSTATE2, lZ), HORIZONTAL_AXIS_MAX, 0);
+  SetAxisRange(offsetof(DIJOYSTATE2, lRz), VERTICAL_AXIS_MAX, 0);
   pollTimerId = SetTimer(nullptr, 0, periodMs, PollTimerProc);
   return true;
 }
@@ -110,4 +113,5 @@ void ControllerInput::Release() {
     directInput->Release();
     directInput = nullptr;
   }
+  std::memset(&deviceInfo, 0, sizeof(deviceInfo));
 }

@@ -3,8 +3,11 @@
 
 ControllerInput controllerInput;
 ControllerState controllerState;
+DIJOYSTATE2 controllerSample;
+PollHistory pollHistory;
+StrikeTiming strikeTiming;
 
-ControllerInput::ControllerInput() : directInput(nullptr), device(nullptr), yOffset(500), yRange(900) {}
+ControllerInput::ControllerInput() : directInput(nullptr), device(nullptr), yOffset(500), yRange(900), deviceInfo() {}
 
 ControllerInput::~ControllerInput() { Release(); }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controller.h"
+#include "controller_page.h"
 #include "display.h"
 #include "game.h"
 
@@ -52,12 +53,8 @@ HFONT OverlayFont(int height) {
 
 void Row(HDC dc, int y) { TextOutA(dc, 5, y, text, lstrlenA(text)); }
 
-void DrawOverlay(HDC dc) {
+void DrawDefaultRows(HDC dc) {
   const ControllerState& c = controllerState;
-  HFONT small = OverlayFont(12);
-  HGDIOBJ kept = SelectObject(dc, small);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 0));
   std::snprintf(text, sizeof(text), "Rate: %6.2f fps", frameRate.rate);
   Row(dc, 5);
   std::snprintf(text, sizeof(text), "Left   X: %6i, Y: %6i", c.leftX, c.leftY);
@@ -78,6 +75,17 @@ void DrawOverlay(HDC dc) {
   Row(dc, 125);
   std::snprintf(text, sizeof(text), "%i", game.lastKeyCode);
   Row(dc, 140);
+}
+
+void DrawOverlay(HDC dc) {
+  HFONT small = OverlayFont(12);
+  HGDIOBJ kept = SelectObject(dc, small);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  if (game.controllerPage)
+    DrawControllerPageText(dc);
+  else
+    DrawDefaultRows(dc);
   SelectObject(dc, kept);
   DeleteObject(small);
 
@@ -138,8 +146,16 @@ void RenderFrame() {
     frameRate.lastUpdate = GetTickCount();
   }
 
+  if (game.controllerPage) DrawControllerPageFills(backBuffer);
   HDC dc = nullptr;
   if (backBuffer->GetDC(&dc) == DD_OK) DrawOverlay(dc);
 
   primarySurface->Flip(nullptr, DDFLIP_WAIT);
+
+  // A strike's time runs to the flip that shows it, whichever page is up.
+  DWORD flipped = timeGetTime();
+  NoteStrikeFrame(&strikeTiming, SIDE_LEFT, game.leftStriking && game.leftMalletSlot >= 0 && game.leftMalletSlot <= 2,
+                  flipped);
+  NoteStrikeFrame(&strikeTiming, SIDE_RIGHT,
+                  game.rightStriking && game.rightMalletSlot >= 0 && game.rightMalletSlot <= 2, flipped);
 }

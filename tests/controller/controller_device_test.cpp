@@ -95,9 +95,35 @@ TEST_F(ControllerDeviceTest, OpensTheFirstPadThatOpensAndNeverTouchesTheNext) {
       EXPECT_EQ(fake.PadOpens(1), c.expectedOpensOfSecond);
       EXPECT_EQ(fake.PadIsOpen(0), c.expectedOpen == 0);
       EXPECT_EQ(fake.PadIsOpen(1), c.expectedOpen == 1);
+      EXPECT_STREQ(controller.deviceInfo.tszProductName, c.expectedOpen == 0 ? "First" : "Second");
     }
     ExpectNothingLeft();
   }
+}
+
+TEST_F(ControllerDeviceTest, KeepsTheDescriptionOfTheDeviceItOpened) {
+  struct Case {
+    const char* name;
+    bool gamepad;
+    DWORD type;
+  };
+  const Case cases[] = {{"Pad With A Layout", true, DI8DEVTYPE_GAMEPAD}, {"Plain Stick", false, DI8DEVTYPE_JOYSTICK}};
+  for (const Case& c : cases) {
+    Restart();
+    AddPad(c.name, c.gamepad, 3);
+    HWND window = MakeWindow();
+    ControllerInput controller;
+    ASSERT_TRUE(controller.Create(window, 10)) << c.name;
+    EXPECT_EQ(controller.deviceInfo.dwSize, sizeof(DIDEVICEINSTANCEA));
+    EXPECT_STREQ(controller.deviceInfo.tszProductName, c.name);
+    EXPECT_STREQ(controller.deviceInfo.tszInstanceName, c.name);
+    EXPECT_EQ(controller.deviceInfo.dwDevType & 0xFF, c.type) << c.name;
+  }
+  // Without a pad there is nothing to describe.
+  Restart();
+  ControllerInput none;
+  EXPECT_FALSE(none.Create(MakeWindow(), 10));
+  EXPECT_STREQ(none.deviceInfo.tszProductName, "");
 }
 
 TEST_F(ControllerDeviceTest, FirstReadAcquiresAndTheSecondReadsScaledValues) {

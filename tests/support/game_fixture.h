@@ -18,6 +18,9 @@ class GameTest : public DisplayTest {
     DisplayTest::SetUp();
     game = GameState{};
     controllerState = ControllerState{};
+    controllerSample = DIJOYSTATE2{};
+    pollHistory = PollHistory{};
+    strikeTiming = StrikeTiming{};
     frameRate = FrameRateMeter{};
     FillSlotTables();
   }
