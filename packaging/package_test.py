@@ -110,27 +110,19 @@ class Package(unittest.TestCase):
             env = x.env()
             game = subprocess.Popen([self.path("usr/bin/korvane")], env=env, stderr=subprocess.PIPE)
             try:
-                window = None
-                deadline = time.monotonic() + 10
-                while window is None and time.monotonic() < deadline and game.poll() is None:
-                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Korvane$"], env=env,
-                                           capture_output=True, text=True).stdout.split()
-                    window = found[0] if found else None
-                    time.sleep(0.05)
+                window = x.wait_for_window(process=game)
                 self.assertIsNotNone(window, "no window; exit %s" % game.poll())
                 # The left mallet stands raised beside the top slot from the first frame on,
                 # drawn from the bitmaps the packaged program carries.
                 width, height, rows = read_bmp(os.path.join(ROOT, "resources", "left_mallet_raised.bmp"))
+                drawn = [(c, r) for r in range(height) for c in range(width) if rows[r][c] != WHITE]
                 x0, y0 = LEFT_SLOTS[0][0] - 50, LEFT_SLOTS[0][1]
                 shown = 0.0
                 deadline = time.monotonic() + 5
                 while shown < 0.95 and time.monotonic() < deadline:
-                    raw = subprocess.run(["import", "-display", x.display, "-window", "root", "-depth", "8", "rgb:-"],
-                                         check=True, capture_output=True).stdout
-                    self.assertEqual(len(raw), 640 * 480 * 3)
-                    drawn = [(c, r) for r in range(height) for c in range(width) if rows[r][c] != WHITE]
-                    at = lambda px, py: tuple(raw[(py * 640 + px) * 3:(py * 640 + px) * 3 + 3])  # noqa: E731
-                    shown = sum(at(x0 + c, y0 + r) == rows[r][c] for c, r in drawn) / len(drawn)
+                    w, _, raw = x.screenshot()
+                    at = [((y0 + r) * w + x0 + c) * 3 for c, r in drawn]
+                    shown = sum(raw[i:i + 3] == bytes(rows[r][c]) for i, (c, r) in zip(at, drawn)) / len(drawn)
                 self.assertGreater(shown, 0.95)
                 subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True)
                 subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)

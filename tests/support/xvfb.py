@@ -15,6 +15,7 @@ import time
 
 class Xvfb:
     def __init__(self, screen="640x480x24", timeout=20):
+        self.screen = screen
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
                                       "-nolisten", "tcp"], pass_fds=[write_end],
@@ -42,6 +43,26 @@ class Xvfb:
         env = dict(os.environ if base is None else base, DISPLAY=self.display)
         env.pop("SDL_VIDEODRIVER", None)
         return env
+
+    def wait_for_window(self, name="^Korvane$", process=None, timeout=10):
+        """The id of the first visible window whose title matches name, or None when none shows within
+        timeout seconds or process (a Popen) has ended before."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and (process is None or process.poll() is None):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env(),
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                return found[0]
+            time.sleep(0.05)
+        return None
+
+    def screenshot(self):
+        """The whole screen as (width, height, bytes): 8-bit r, g, b per pixel, top row first."""
+        width, height = (int(v) for v in self.screen.split("x")[:2])
+        raw = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "rgb:-"],
+                             check=True, capture_output=True).stdout
+        assert len(raw) == width * height * 3, (len(raw), self.screen)
+        return width, height, raw
 
     def close(self):
         if self.proc.poll() is None:
