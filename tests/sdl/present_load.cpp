@@ -1,12 +1,13 @@
 // present_load.cpp - drives the SDL back-end like the game's loop for a while, to measure its CPU time and wake-ups.
 //
-// Usage: sdl_present_load [seconds] [--pad] [--idle] [--size WxH]
+// Usage: sdl_present_load [seconds] [--pad] [--idle] [--whole] [--size WxH]
 //   (KORVANE_RENDERER picks the presentation path, as in the game)
 // Each refresh a picture of WxH (default 640x480) is presented: by default
 // a sprite moves every 4th frame and a counter changes each second, each
 // change handed over as its rectangles; with --idle nothing changes. With
 // --pad an SDL virtual game controller is attached, opened and read every
-// 10 ms, as the game polls it. Waiting is done by WaitForInput up to the
+// 10 ms, as the game polls it. With --whole each changed frame is handed
+// over as "unknown changes", so the whole picture is sent. Waiting is done by WaitForInput up to the
 // next poll or refresh. Prints the frames shown, the process's CPU use and
 // its voluntary context switches per second (how often it slept and woke).
 #include <SDL.h>
@@ -34,13 +35,15 @@ void Fill(std::vector<uint32_t>& p, int pitch, backend::Rect r, uint32_t colour)
 
 int main(int argc, char** argv) {
   double seconds = 10.0;
-  bool withPad = false, idle = false;
+  bool withPad = false, idle = false, whole = false;
   int width = 640, height = 480;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--pad") == 0) {
       withPad = true;
     } else if (std::strcmp(argv[i], "--idle") == 0) {
       idle = true;
+    } else if (std::strcmp(argv[i], "--whole") == 0) {
+      whole = true;
     } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 128 || height < 64) {
         std::fprintf(stderr, "bad size %s\n", argv[i]);
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
           changed[count++] = counter;
         }
       }
-      sdl.Present(picture.data(), width, height, width, changed, count);
+      sdl.Present(picture.data(), width, height, width, changed, whole && count > 0 ? -1 : count);
       ++frames;
       nextFrame += period;
       if (nextFrame <= now) nextFrame = now + period;
