@@ -16,6 +16,7 @@
 
 #include "backend/forwarding.h"
 #include "backend/sdl/sdl_backend.h"
+#include "font/font.h"
 #include "game.h"
 #include "layer.h"
 
@@ -96,6 +97,7 @@ class Probe : public backend::ForwardingBackend {
 }  // namespace
 
 int main(int argc, char** argv) {
+  font::WarmUp();  // as the real program's main does
   // Never destroyed: the controller, a global, is released at exit after main's statics.
   Probe& probe = *new Probe(argc > 1 ? std::atoi(argv[1]) : 100);
   platform::UseBackend(&probe);
