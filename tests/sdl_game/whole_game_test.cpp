@@ -17,13 +17,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "backend/sdl/picture_scaler.h"
 #include "backend/sdl/sdl_backend.h"
 #include "controller.h"
+#include "controller_page.h"
 #include "display.h"
 #include "game.h"
 #include "image/bmp_reader.h"
@@ -59,6 +63,7 @@ struct Controls {
   int axes, buttons;
   int leftX, leftY, rightX, rightY;           // joystick axes
   int leftStrike, rightStrike, select, start;  // joystick buttons
+  int other, otherRecord;  // a button the game does not read, and its record button
 };
 
 void PrintTo(const Controls& c, std::ostream* os) { *os << c.name; }
@@ -70,9 +75,9 @@ const Controls GAMEPAD = {"Gamepad", SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTR
                           SDL_CONTROLLER_AXIS_LEFTY, SDL_CONTROLLER_AXIS_RIGHTX,
                           SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_BUTTON_A,
                           SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_BACK,
-                          SDL_CONTROLLER_BUTTON_START};
+                          SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_Y, 3};
 // Any other joystick: raw axes 0..3 are X, Y, Z, Rz and buttons go by index.
-const Controls JOYSTICK = {"PlainJoystick", SDL_JOYSTICK_TYPE_FLIGHT_STICK, 4, 10, 0, 1, 2, 3, 1, 2, 8, 9};
+const Controls JOYSTICK = {"PlainJoystick", SDL_JOYSTICK_TYPE_FLIGHT_STICK, 4, 10, 0, 1, 2, 3, 1, 2, 8, 9, 5, 5};
 
 // The SDL axis value that the game, with this range 0..max, reads as value:
 // the smallest one at or above it, so that rounding and truncation agree.
@@ -168,6 +173,20 @@ class Screen {
     return valid_;
   }
   uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * FRAME_WIDTH + x]; }
+
+  // The controller page's cell of record button b is lit: more than half of
+  // it has the lit colour (the number takes the rest), or is dark.
+  testing::AssertionResult CellLit(int b, bool lit) const {
+    if (!valid_) return testing::AssertionFailure() << "no frame captured";
+    POINT p = PageCell(b);
+    int shown = 0;
+    for (int y = p.y; y < p.y + PAGE_CELL_HEIGHT; ++y)
+      for (int x = p.x; x < p.x + PAGE_CELL_WIDTH; ++x) shown += At(x, y) == PAGE_LIT_COLOUR;
+    if ((shown > PAGE_CELL_WIDTH * PAGE_CELL_HEIGHT / 2) == lit && (lit || shown == 0))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "button " << b << "'s cell has " << shown << " lit pixels; it should be "
+                                       << (lit ? "lit" : "dark");
+  }
 
   // This side's mallet sprite, raised or striking, where the game puts it for that slot.
   testing::AssertionResult MalletAt(const Side& side, int slot, bool striking) {
@@ -484,6 +503,9 @@ class WholeGameTest : public testing::TestWithParam<Controls> {
     platform::ResetUserState();
     game = GameState{};
     controllerState = ControllerState{};
+    controllerSample = DIJOYSTATE2{};
+    pollHistory = PollHistory{};
+    strikeTiming = StrikeTiming{};
     frameRate = FrameRateMeter{};
     // SDL's joystick services start on their own; the display is left for the game to open.
     ASSERT_EQ(sdl_.PadCount(), 0);
@@ -700,6 +722,26 @@ class WholeGameTest : public testing::TestWithParam<Controls> {
                  [] { return Outcome{Outcome::WAIT, "the game goes on after Esc"}; }});
   }
 
+  // Plays the game through WinMain with the script's stages, the last of
+  // which presses Esc; every other stage must pass.
+  void RunScript() {
+    gScript = &script_;
+    UINT_PTR timer = SetTimer(nullptr, 0, STEP_MS, ScriptStep);
+    ASSERT_NE(timer, 0u);
+
+    char commandLine[] = "";
+    int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    KillTimer(nullptr, timer);
+    gScript = nullptr;
+
+    std::string passed;
+    for (const std::string& p : script_.Passed()) passed += "\n  passed: " + p;
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(script_.Failure(), "") << passed;
+    EXPECT_EQ(script_.Passed().size(), script_.StageCount() - 1) << passed;
+    EXPECT_EQ(game.lastKeyCode, VK_ESCAPE);
+  }
+
   backend::SdlBackend sdl_;
   VirtualPad pad_;
   Script script_;
@@ -711,22 +753,111 @@ TEST_P(WholeGameTest, SticksMoveTheMalletsAndHeldButtonsScore) {
   Stick(RIGHT.xAxis, RIGHT.xValue, 800);
   Stick(RIGHT.yAxis, UP.raw, 2000);
   AddStages();
-  gScript = &script_;
-  UINT_PTR timer = SetTimer(nullptr, 0, STEP_MS, ScriptStep);
-  ASSERT_NE(timer, 0u);
+  RunScript();
+}
 
-  char commandLine[] = "";
-  int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
-  KillTimer(nullptr, timer);
-  gScript = nullptr;
+TEST_P(WholeGameTest, F1ShowsTheControllerPageWithPressedButtonsLit) {
+  Stick(LEFT.yAxis, UP.raw, 2000);
+  Stick(RIGHT.yAxis, UP.raw, 2000);
+  const int left = 1;  // the record button of the left strike, on both kinds of device
+  const int other = GetParam().otherRecord;
+  script_.Add({"F1 turns the controller page on", [] { PressKey(SDL_SCANCODE_F1); },
+               [this, other] {
+                 Screen& sc = script_.View();
+                 return Until({
+                     [] { return Is("the page", game.controllerPage, true); },
+                     [] { return Is("the last key", game.lastKeyCode, VK_F1); },
+                     [&sc, left] { return sc.CellLit(left, false); },
+                     [&sc, other] { return sc.CellLit(other, false); },
+                 });
+               }});
+  script_.Add({"pressed buttons light their cells and no other",
+               [this] {
+                 Press(&Controls::leftStrike, true);
+                 Press(&Controls::other, true);
+               },
+               [this, other] {
+                 Screen& sc = script_.View();
+                 return Until({
+                     [&sc, left] { return sc.CellLit(left, true); },
+                     [&sc, other] { return sc.CellLit(other, true); },
+                     [&sc] { return sc.CellLit(0, false); },
+                     [&sc] { return sc.CellLit(31, false); },
+                 });
+               }});
+  script_.Add({"let go, the cells go dark",
+               [this] {
+                 Press(&Controls::leftStrike, false);
+                 Press(&Controls::other, false);
+               },
+               [this, other] {
+                 Screen& sc = script_.View();
+                 return Until({
+                     [&sc, left] { return sc.CellLit(left, false); },
+                     [&sc, other] { return sc.CellLit(other, false); },
+                 });
+               }});
+  script_.Add({"F1 again brings the default rows back", [] { PressKey(SDL_SCANCODE_F1); },
+               [this] {
+                 Screen& sc = script_.View();
+                 return Until({
+                     [] { return Is("the page", game.controllerPage, false); },
+                     [&sc, this] { return sc.RowReads(LEFT.buttonRow, ButtonText(LEFT, false)); },
+                 });
+               }});
+  script_.Add({"Esc ends the game", [] { PressKey(SDL_SCANCODE_ESCAPE); },
+               [] { return Outcome{Outcome::WAIT, "the game goes on after Esc"}; }});
+  RunScript();
+}
 
-  std::string passed;
-  for (const std::string& p : script_.Passed()) passed += "\n  passed: " + p;
-  EXPECT_EQ(exitCode, 0);
-  ASSERT_EQ(script_.Failure(), "") << passed;
-  // The last stage waits for the game to end; every other one must have passed.
-  EXPECT_EQ(script_.Passed().size(), script_.StageCount() - 1) << passed;
-  EXPECT_EQ(game.lastKeyCode, VK_ESCAPE);
+// A measurement, not a test: run it with --gtest_also_run_disabled_tests.
+// A thread of its own changes the virtual pad every 8 ms, as a 125 Hz pad
+// would, while the game polls it every 10 ms; after a second and a half the script
+// reads what the page shows (the same functions over the same polls at the
+// same clock) and prints the range of it over four seconds.
+TEST_P(WholeGameTest, DISABLED_ReportRateShownForAPadChangedEvery8ms) {
+  std::atomic<bool> running{true};
+  std::thread driver([this, &running] {
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; running; ++i) {
+      next += std::chrono::milliseconds(8);
+      std::this_thread::sleep_until(next);
+      // A new value each time, far enough from the last to read differently on 0..800.
+      pad_.Axis(GetParam().leftX, static_cast<int16_t>((i % 64) * 1000 - 32000));
+    }
+  });
+  struct Figures {
+    int steps = 0;
+    std::vector<int> rates;
+    std::vector<DWORD> medians, spreads;
+  };
+  auto f = std::make_shared<Figures>();
+  script_.Add({"the page's report rate over four seconds", nullptr, [f]() -> Outcome {
+                 // The first second and a half fills the page's windows.
+                 if (++f->steps > 75 && f->steps % 5 == 0) {
+                   DWORD now = timeGetTime();
+                   IntervalStats s = PollIntervals(pollHistory, now, PAGE_RATE_WINDOW_MS);
+                   f->rates.push_back(CountSampleChanges(pollHistory, now, PAGE_RATE_WINDOW_MS));
+                   f->medians.push_back(s.median);
+                   f->spreads.push_back(s.most - s.least);
+                 }
+                 return f->steps >= 75 + 200 ? Done() : Outcome{Outcome::WAIT, "measuring"};
+               }});
+  script_.Add({"Esc ends the game", [] { PressKey(SDL_SCANCODE_ESCAPE); },
+               [] { return Outcome{Outcome::WAIT, "the game goes on after Esc"}; }});
+  RunScript();
+  running = false;
+  driver.join();
+  ASSERT_FALSE(f->rates.empty());
+  auto range = [](auto v) {
+    std::sort(v.begin(), v.end());
+    return std::to_string(v.front()) + " / " + std::to_string(v[v.size() / 2]) + " / " + std::to_string(v.back());
+  };
+  std::printf("%s, pad changed every 8 ms, %zu readings of the page (min / median / max):\n"
+              "  changes a second over the last second: %s\n  poll interval median, ms: %s\n"
+              "  poll interval spread, ms: %s\n",
+              GetParam().name, f->rates.size(), range(f->rates).c_str(), range(f->medians).c_str(),
+              range(f->spreads).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, WholeGameTest, testing::Values(GAMEPAD, JOYSTICK),
