@@ -168,6 +168,7 @@ TEST_F(EmbedTool, RefusesWhatItCannotEmbedNamingTheLine) {
       {"#define X 1\n", "a.rc:1: cannot embed this line"},
       {"/* never closed\n1 BITMAP \"one.bmp\"\n", "unterminated /* comment"},
       {"70000 BITMAP \"one.bmp\"\n", "a.rc:1: resource id 70000 is not in 1..65535"},
+      {"99999999999999999999999 BITMAP \"one.bmp\"\n", "is not in 1..65535"},
       {"\n\n3 BITMAP \"app.ico\"\n", "a.rc:3: not a .bmp file"},
       {"3 ICON \"one.bmp\"\n", "a.rc:1: one.bmp: not an icon file"},
       {"// nothing\n", "names no resources"},

@@ -18,6 +18,7 @@
 // it names, for the build tool to re-run it when one of them changes.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -159,7 +160,7 @@ bool ReadHeader(const std::string& path, const std::string& where, Script* scrip
     const std::string at = path + ":" + std::to_string(number);
     const std::vector<std::string> w = Words(line);
     if (w[0] == "#define" && w.size() == 3 && IsIdentifier(w[1]) && IsNumber(w[2])) {
-      script->defines[w[1]] = std::stol(w[2]);
+      script->defines[w[1]] = std::strtol(w[2].c_str(), nullptr, 10);
       return true;
     }
     const bool guard = (w[0] == "#define" && w.size() == 2) || (w[0] == "#ifndef" && w.size() == 2) ||
@@ -230,7 +231,7 @@ bool ReadScript(Script* script) {
     long id = 0;
     std::string name;
     if (IsNumber(w[0])) {
-      id = std::stol(w[0]);
+      id = std::strtol(w[0].c_str(), nullptr, 10);
     } else if (script->defines.count(w[0])) {
       id = script->defines[w[0]];
     } else {
