@@ -1,30 +1,37 @@
 #!/usr/bin/env bash
-# run_under_wine.sh - the Windows build under Wine and Xvfb, its first frame against the native build's.
+# run_under_wine.sh - the Windows build under Wine against the native build of the same sources: conformance programs, then the game playing one key script.
 #
-# Usage: tests/windows/run_under_wine.sh [KORVANE_EXE [NATIVE_KORVANE]]
+# Usage: tests/windows/run_under_wine.sh
 #
-# Without KORVANE_EXE it cross-builds one into $KORVANE_WIN_BUILD (default
-# build-win) with cmake/mingw-w64.cmake; without NATIVE_KORVANE it takes
-# build/korvane, or builds the game alone into $KORVANE_NATIVE_BUILD (default
-# build-native). Each program runs on its own Xvfb (640x480x24, a free display),
-# the .exe in a fresh Wine prefix under /tmp. Each must show its window, draw
-# a whole frame, and exit 0 on Escape; then compare_frames.py compares the two
-# first frames. Exits non-zero on any failure. KORVANE_KEEP=1 keeps the shots
-# and logs; they are kept anyway when something failed. KORVANE_WINE_RENDERER
-# picks wined3d's renderer: gdi (the default here), gl, vulkan, or default.
+# Builds, from the working tree as it is:
+#   $KORVANE_WIN_BUILD (default build-win): korvane.exe (mingw-w64), and in
+#     its conformance/ folder the conformance programs and score_text.exe;
+#   $KORVANE_NATIVE_BUILD (default build-wine-native): the native korvane,
+#     the same conformance programs and score_text, on our layer.
+# Then runs the conformance programs on our layer and under Wine (a closing
+# count for each side), and each game on an Xvfb of its own (640x480x24, the
+# mode Wine's DirectDraw needs; auto-repeat only after 3 s, so a key held for
+# less is one key-down), the .exe in a fresh Wine prefix under /tmp. Each game
+# must show its window and a whole first frame, play tests/windows/play.py's
+# key script (Q, A, Z, R, F, V, a strike on the target found in a shot, a held
+# strike key) and exit 0 on Escape; compare_frames.py compares the two first
+# frames and compare_runs.py the two runs, step by step. Exits non-zero on any
+# failure. KORVANE_KEEP=1 keeps the shots and logs (kept anyway on a failure).
+# KORVANE_WINE_RENDERER picks wined3d's renderer: gdi (the default here), gl,
+# vulkan, or default.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-exe=${1:-}
-native=${2:-}
 WINDOW_TIMEOUT=${KORVANE_WINDOW_TIMEOUT:-90}  # s; a cold Wine takes its time
 EXIT_TIMEOUT=20
 
 passed=0  # checks passed so far; the closing line counts them
+failed=0
 say() { echo "run_under_wine: $*"; }
 pass() { say "$*"; passed=$((passed + 1)); }
-die() { say "FAIL: $*"; exit 1; }
+fail() { say "FAIL: $*"; failed=$((failed + 1)); }
+die() { fail "$*"; exit 1; }
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
@@ -32,36 +39,9 @@ for tool in Xvfb xdotool import wine wineboot wineserver python3 cmake; do
   command -v "$tool" >/dev/null || die "$tool is not installed (see tests/windows/ci.sh)"
 done
 
-started=$(now)
-if [ -z "$exe" ]; then
-  dir=${KORVANE_WIN_BUILD:-$repo/build-win}
-  say "building the Windows program in $dir"
-  cmake -S "$repo" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
-    -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
-  cmake --build "$dir" --target korvane -j "$(nproc)" >/dev/null
-  exe=$dir/korvane.exe
-fi
-if [ -z "$native" ]; then
-  if [ -x "$repo/build/korvane" ]; then
-    native=$repo/build/korvane
-  else
-    dir=${KORVANE_NATIVE_BUILD:-$repo/build-native}
-    say "building the native program in $dir"
-    cmake -S "$repo" -B "$dir" -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
-    cmake --build "$dir" --target korvane -j "$(nproc)" >/dev/null
-    native=$dir/korvane
-  fi
-fi
-[ -f "$exe" ] || die "no such program: $exe"
-[ -x "$native" ] || die "no such program: $native"
-exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
-say "windows program: $exe"
-say "native program:  $native"
-
 work=$(mktemp -d /tmp/korvane-wine.XXXXXX)
 pids=()   # the Xvfb servers, stopped at exit
 game=""   # the program while it runs
-failed=1
 cleanup() {
   local pid
   if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; fi
@@ -75,12 +55,39 @@ cleanup() {
   fi
   say "$passed passed, $failed failed"
 }
-trap cleanup EXIT
+trap 'failed=$((failed + ($? != 0 && failed == 0))); cleanup' EXIT
+
+started=$(now)
+win=${KORVANE_WIN_BUILD:-$repo/build-win}
+native=${KORVANE_NATIVE_BUILD:-$repo/build-wine-native}
+jobs=$(nproc)
+# Ninja for a new build folder when there is one; an existing folder keeps its generator.
+generator() { [ -f "$1/CMakeCache.txt" ] || ! command -v ninja >/dev/null || echo "-GNinja"; }
+say "building the Windows programs in $win"
+cmake -S "$repo" -B "$win" $(generator "$win") -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
+  -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >"$work/win-configure.log" 2>&1 ||
+  { cat "$work/win-configure.log"; die "configuring the Windows build failed"; }
+cmake --build "$win" --target korvane -j "$jobs" >"$work/win-build.log" 2>&1 ||
+  { cat "$work/win-build.log"; die "building korvane.exe failed"; }
+cmake -S "$repo/tests/conformance" -B "$win/conformance" $(generator "$win/conformance") -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
+  >"$work/win-conformance-configure.log" 2>&1 ||
+  { cat "$work/win-conformance-configure.log"; die "configuring the Windows conformance programs failed"; }
+cmake --build "$win/conformance" -j "$jobs" >"$work/win-conformance-build.log" 2>&1 ||
+  { cat "$work/win-conformance-build.log"; die "building the Windows conformance programs failed"; }
+# The native side comes from the same tree, so both sides are the same commit.
+say "building the native programs in $native"
+cmake -S "$repo" -B "$native" $(generator "$native") -DKORVANE_BENCH=OFF >"$work/native-configure.log" 2>&1 ||
+  { cat "$work/native-configure.log"; die "configuring the native build failed"; }
+cmake --build "$native" -j "$jobs" --target korvane score_text user_conformance gdi_conformance \
+  ddraw_conformance dinput_conformance >"$work/native-build.log" 2>&1 ||
+  { cat "$work/native-build.log"; die "building the native programs failed"; }
+exe=$win/korvane.exe
+say "built in $(since "$started")s"
 
 # Starts an Xvfb on a display it picks itself; sets $display.
 start_xvfb() {
   local name=$1 fdfile=$work/$1.display i
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fdfile" >"$work/$name.xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -ardelay 3000 3>"$fdfile" >"$work/$name.xvfb.log" 2>&1 &
   pids+=($!)
   for i in $(seq 200); do
     [ -s "$fdfile" ] && break
@@ -92,11 +99,12 @@ start_xvfb() {
 
 shoot() { import -display "$1" -window root -depth 8 "rgb:$2"; }
 
-# Runs one program until its first whole frame, shoots it, sends Escape and
-# checks the exit code. $1 name, $2 display, the rest the command.
+# Runs one program until its first whole frame, shoots it, plays the key
+# script, sends Escape and checks the exit code. $1 name, $2 display, $3 the
+# score texts of its build, the rest the command.
 run_game() {
-  local name=$1 disp=$2 pid window="" t0 shot=$work/$1.rgb rc i
-  shift 2
+  local name=$1 disp=$2 texts=$3 pid window="" t0 shot=$work/$1.rgb rc i
+  shift 3
   t0=$(now)
   DISPLAY=$disp "$@" >"$work/$name.log" 2>&1 &
   pid=$!
@@ -120,6 +128,13 @@ run_game() {
   pass "$name: first whole frame shot $(since "$shown")s after the window showed"
   convert -size 640x480 -depth 8 "rgb:$shot" "$work/$name.png" 2>/dev/null || true
 
+  if python3 "$here/play.py" "$disp" "$window" "$texts" "$work/$name.json"; then
+    pass "$name: every step of the key script showed what the rules make of it"
+  else
+    fail "$name: a step of the key script showed something else"
+  fi
+  shoot "$disp" "$work/$name-last.rgb"
+
   DISPLAY=$disp xdotool windowfocus --sync "$window" 2>/dev/null || true
   DISPLAY=$disp xdotool key Escape
   for i in $(seq $((EXIT_TIMEOUT * 20))); do
@@ -134,30 +149,53 @@ run_game() {
   pass "$name: exit code 0 after Escape"
 }
 
+# Our side first: the conformance programs, the score texts, the game.
+if "$repo/tests/conformance/run.sh" ours "$native/tests/conformance"; then
+  pass "the conformance programs pass on our layer"
+else
+  fail "a conformance program failed on our layer"
+fi
+SDL_VIDEODRIVER=dummy "$native/tests/conformance/score_text" >"$work/native.score" ||
+  die "the native score_text failed"
 start_xvfb native
 say "native: Xvfb on $display"
-run_game native "$display" env -u SDL_VIDEODRIVER "$native"
+run_game native "$display" "$work/native.score" env -u SDL_VIDEODRIVER "$native/korvane"
 
 start_xvfb windows
 say "windows: Xvfb on $display"
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko: the prefix would stop to offer their download.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY=$display
 t=$(now)
-DISPLAY=$display wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; die "wineboot failed"; }
+wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; die "wineboot failed"; }
 say "windows: fresh prefix booted in $(since "$t")s"
 # wined3d draws DirectDraw through OpenGL by default, which under Xvfb means
 # Mesa's software GL; its GDI renderer needs no GL at all.
 renderer=${KORVANE_WINE_RENDERER:-gdi}
 if [ "$renderer" != default ]; then
-  DISPLAY=$display wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d "$renderer" /f \
+  wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d "$renderer" /f \
     >"$work/reg.log" 2>&1 || { cat "$work/reg.log"; die "cannot set the Direct3D renderer"; }
 fi
 say "windows: Direct3D renderer $renderer"
-run_game windows "$display" wine "$exe"
+if "$repo/tests/conformance/run.sh" wine "$win/conformance"; then
+  pass "the conformance programs pass under Wine"
+else
+  fail "a conformance program failed under Wine"
+fi
+(cd "$win/conformance" && wine ./score_text.exe) 2>"$work/windows.score.log" | tr -d '\r' >"$work/windows.score" ||
+  { cat "$work/windows.score.log"; die "score_text.exe failed"; }
+run_game windows "$display" "$work/windows.score" wine "$exe"
 
-python3 "$here/compare_frames.py" "$work/windows.rgb" "$work/native.rgb" "$repo/resources" \
-  || die "the Windows build's first frame differs from the native one's"
-pass "the first frames match"
-failed=0
-say "passed in $(since "$started")s"
+if python3 "$here/compare_frames.py" "$work/windows.rgb" "$work/native.rgb" "$repo/resources"; then
+  pass "the first frames match"
+else
+  fail "the Windows build's first frame differs from the native one's"
+fi
+if python3 "$here/compare_runs.py" "$work/windows.json" "$work/native.json"; then
+  pass "both runs of the key script show the same after every step"
+else
+  fail "the runs of the key script differ"
+fi
+say "done in $(since "$started")s"
+[ "$failed" = 0 ]
