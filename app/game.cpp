@@ -23,7 +23,7 @@ void StartTargetTimers(HWND window) {
 void HandleKeyDown(WPARAM code) {
   game.lastKeyCode = static_cast<int32_t>(code);
   switch (code) {
-    case 27:
+    case VK_ESCAPE:
       PostQuitMessage(0);
       break;
     case VK_F1:

@@ -12,6 +12,11 @@ const char MAIN_WINDOW_CLASS[] = "KorvaneOfPelstrom";
 const char MAIN_WINDOW_TITLE[] = "Korvane";
 
 namespace {
+const UINT POLL_PERIOD_MS = 10;
+const int SENSITIVITY = 100;  // zones over raw 1000..1800 of the vertical axes
+}  // namespace
+
+namespace {
 
 // One poll: the sample into the record and the game, then what the
 // controller page measures, the strike timing among it.
@@ -36,8 +41,8 @@ void PollController() {
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      controllerInput.Create(window, 10);
-      controllerInput.SetSensitivity(100);
+      controllerInput.Create(window, POLL_PERIOD_MS);
+      controllerInput.SetSensitivity(SENSITIVITY);
       StartTargetTimers(window);
       break;
     case WM_DESTROY:

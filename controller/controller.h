@@ -82,7 +82,15 @@ class ControllerInput {
   DIDEVICEINSTANCEA deviceInfo;
 };
 
+// Side of a raw horizontal value (X or Z, 0..800): SIDE_OUT below 0 or
+// above 800, SIDE_CENTER for 381..419, SIDE_LEFT for 0..380, SIDE_RIGHT for
+// 420..800. The thresholds are fixed; they follow neither the sensitivity nor
+// the axis range.
 int ClassifySide(int x);
+// Zone of a vertical value already offset by yOffset: ZONE_OUT below 0 or
+// above yRange; with t = yRange / 3 (truncated), ZONE_DEAD strictly within
+// 40 of t or of 2t; else ZONE_UP up to t, ZONE_CENTER up to 2t, ZONE_BOTTOM
+// above. Low values are up. With a negative yRange everything is ZONE_OUT.
 int ClassifyZone(int v, int yRange);
 
 extern ControllerInput controllerInput;

@@ -16,6 +16,8 @@ namespace {
 // One buffer for every overlay row.
 char text[128];
 
+// "Unknow" is the game's own word for a side or zone it cannot name (centre,
+// dead band, out of range); it is meant, and kept as the game has always shown it.
 const char* SideText(int side) {
   switch (side) {
     case SIDE_LEFT:

@@ -1,8 +1,6 @@
 // rules_test.cpp - the game's rules, driven through the main window by real key and timer messages.
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "controller.h"
 #include "game.h"
 #include "main_window.h"
@@ -73,6 +71,18 @@ TEST_F(RulesTest, KeyMapMovesMalletsAndRecordsEveryKey) {
   EXPECT_FALSE(quit);
 }
 
+TEST_F(RulesTest, F1TurnsTheControllerPageOnAndOffAndIsRecorded) {
+  Targets(0, 0);
+  for (bool page : {true, false, true}) {
+    Key(VK_F1);
+    EXPECT_EQ(game.controllerPage, page);
+    EXPECT_EQ(game.lastKeyCode, VK_F1);
+  }
+  EXPECT_EQ(game.leftMalletSlot, 0);
+  EXPECT_EQ(game.score, 0);
+  EXPECT_FALSE(quit);
+}
+
 TEST_F(RulesTest, EveryKeyDownIsAnsweredWithZeroWithoutDefaultProcessing) {
   // Alt+F4 would close the window if WM_KEYDOWN went to default processing.
   EXPECT_EQ(SendMessageA(mainWindow, WM_KEYDOWN, VK_F4, 1 << KF_ALTDOWN_BIT), 0);
@@ -83,7 +93,7 @@ TEST_F(RulesTest, EscapePostsQuitWithZeroAndIsRecorded) {
   Key(VK_ESCAPE);
   EXPECT_TRUE(quit);
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(game.lastKeyCode, 27);
+  EXPECT_EQ(game.lastKeyCode, VK_ESCAPE);
   EXPECT_TRUE(IsWindow(mainWindow));  // Esc does not destroy the window
 }
 
@@ -152,38 +162,37 @@ TEST_F(RulesTest, TargetsAppearOnTheFirstTickAndNeverKeepTheirSlot) {
   }
 }
 
-// What ChooseTarget picks for a seed and the slot it must leave.
-int Pick(uint32_t seed, int current) {
-  srand(seed);
-  int r;
-  do r = rand() % 3;
-  while (r == current);
-  return r;
-}
-
 TEST_F(RulesTest, SeedsAreTheClockPlusLeftSlotAndMinusRightSlot) {
-  fake.SetNowMs(50000);
-  uint32_t t = timeGetTime();
-  ChooseTarget(SIDE_LEFT);
-  ChooseTarget(SIDE_RIGHT);
-  EXPECT_EQ(game.leftTargetSlot, Pick(t - 1, -1));
-  EXPECT_EQ(game.rightTargetSlot, Pick(t + 1, -1));
-  struct {
-    int slot;
-    uint32_t leftSeed, rightSeed;
-  } cases[] = {{0, t, t}, {1, t + 1, t - 1}, {2, t + 2, t - 2}};
-  for (auto& c : cases) {
-    Targets(c.slot, c.slot);
+  // The slots the rule gives with the C library's generator (glibc), worked
+  // out once by hand from seeds T - 1 and T + 1 on the first tick and T + s
+  // and T - s from slot s. Both in slot 0 seed alike and move alike; the
+  // largest reading wraps the left seed around to 1 from slot 2.
+  struct Case {
+    uint32_t clockMs;
+    int firstLeft, firstRight;
+    int left[3], right[3];  // from slot 0, 1, 2
+  };
+  const Case cases[] = {
+      {50000, 1, 0, {2, 0, 1}, {2, 2, 0}},
+      {4294967295u, 2, 1, {1, 0, 1}, {1, 2, 1}},
+      {7, 0, 1, {2, 0, 1}, {2, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    fake.SetNowMs(c.clockMs);
+    ASSERT_EQ(timeGetTime(), c.clockMs);
+    Targets(-1, -1);
     ChooseTarget(SIDE_LEFT);
     ChooseTarget(SIDE_RIGHT);
-    EXPECT_EQ(game.leftTargetSlot, Pick(c.leftSeed, c.slot)) << c.slot;
-    EXPECT_EQ(game.rightTargetSlot, Pick(c.rightSeed, c.slot)) << c.slot;
+    EXPECT_EQ(game.leftTargetSlot, c.firstLeft) << c.clockMs;
+    EXPECT_EQ(game.rightTargetSlot, c.firstRight) << c.clockMs;
+    for (int slot = 0; slot < 3; ++slot) {
+      Targets(slot, slot);
+      ChooseTarget(SIDE_LEFT);
+      ChooseTarget(SIDE_RIGHT);
+      EXPECT_EQ(game.leftTargetSlot, c.left[slot]) << c.clockMs << ", from slot " << slot;
+      EXPECT_EQ(game.rightTargetSlot, c.right[slot]) << c.clockMs << ", from slot " << slot;
+    }
   }
-  // Both in slot 0 with one clock reading: equal seeds, the same new slot.
-  Targets(0, 0);
-  ChooseTarget(SIDE_LEFT);
-  ChooseTarget(SIDE_RIGHT);
-  EXPECT_EQ(game.leftTargetSlot, game.rightTargetSlot);
 }
 
 TEST_F(RulesTest, ControllerZoneUndoesAKeyMoveAndClearsTheStrike) {

@@ -8,6 +8,7 @@
 #include "font/alloc_count.h"
 #include "render.h"
 #include "support/display_fixture.h"
+#include "support/frame_reader.h"
 
 namespace {
 
@@ -28,19 +29,7 @@ class FrameTest : public DisplayTest {
   }
   uint32_t At(int x, int y) const { return fake.LastFramePixel(x, y); }
 
-  // Share of the sprite's drawn (non-white) pixels that the frame shows at (x, y).
-  double SpriteShown(int id, int x, int y) {
-    image::Bitmap b = Sprite(id);
-    int drawn = 0, shown = 0;
-    for (int r = 0; r < b.height; ++r)
-      for (int c = 0; c < b.width; ++c) {
-        uint32_t p = b.pixels[r * b.width + c];
-        if (p == 0xFFFFFF) continue;
-        ++drawn;
-        shown += At(x + c, y + r) == p;
-      }
-    return drawn ? static_cast<double>(shown) / drawn : 0.0;
-  }
+  double SpriteShown(int id, int x, int y) { return framereader::SpriteShown(fake, id, x, y); }
   // Of the pixels where the hit picture differs from the normal one, how many
   // the frame shows as the hit picture, and how many as the normal one.
   std::pair<int, int> HitVersusNormal(int x, int y) {
@@ -60,35 +49,8 @@ class FrameTest : public DisplayTest {
         if (At(x, y) != 0xFFFFFF) return false;
     return true;
   }
-  // The frame's rows y .. y+14, columns 0 .. width-1, equal that text written
-  // alone on white at (5, y).
   ::testing::AssertionResult RowReads(int y, const std::string& text, int width = 640) {
-    IDirectDrawSurface7* s = MakeSurface(640, 15);
-    DDBLTFX fx;
-    std::memset(&fx, 0, sizeof(fx));
-    fx.dwSize = sizeof(fx);
-    fx.dwFillColor = 0xFFFFFF;
-    s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
-    HDC dc;
-    s->GetDC(&dc);
-    HFONT f = CreateFontA(12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
-    HGDIOBJ old = SelectObject(dc, f);
-    SetBkMode(dc, TRANSPARENT);
-    TextOutA(dc, 5, 0, text.c_str(), static_cast<int>(text.size()));
-    SelectObject(dc, old);
-    s->ReleaseDC(dc);
-    DeleteObject(f);
-    int differ = 0, ink = 0;
-    for (int r = 0; r < 15; ++r)
-      for (int x = 0; x < width; ++x) {
-        uint32_t want = Pixel(s, x, r);
-        ink += want != 0xFFFFFF;
-        differ += want != At(x, y + r);
-      }
-    s->Release();
-    if (ink == 0) return ::testing::AssertionFailure() << "no ink for '" << text << "'";
-    if (differ) return ::testing::AssertionFailure() << differ << " pixels differ from '" << text << "' at y=" << y;
-    return ::testing::AssertionSuccess();
+    return framereader::RowReads(fake, y, text, width);
   }
   // Leftmost and rightmost columns of pure red in the score's rows.
   std::pair<int, int> RedColumns() {
@@ -166,7 +128,6 @@ TEST_F(FrameTest, TargetIsHitOnlyWhileStrikingAtItsSlot) {
   std::tie(hit, normal) = HitVersusNormal(370, 310);
   EXPECT_GT(hit, 0);
   EXPECT_EQ(normal, 0);
-  EXPECT_GE(SpriteShown(123, 370, 310), 0.0);
   // The left side draws the same two pictures at its own slot table.
   game = GameState{};
   game.leftTargetSlot = 2;
