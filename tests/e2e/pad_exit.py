@@ -10,6 +10,15 @@ from pad_game import PadGame, Xvfb  # noqa: E402
 RUNS = 20
 
 
+def Summary(errors):
+    """A sanitizer's verdict and the first frames of its report, or the end of the output."""
+    lines = errors.splitlines()
+    for i, line in enumerate(lines):
+        if "ERROR:" in line and "Sanitizer" in line:
+            return "\n".join(lines[i:i + 12] + [l for l in lines if l.startswith("SUMMARY:")])
+    return "\n".join(lines[-12:])
+
+
 class PadExit(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -22,21 +31,26 @@ class PadExit(unittest.TestCase):
     def test_exits_zero_every_time(self):
         # The pad is open and polled when the game ends: the device, its poll
         # timer and the layer's tables are all torn down at exit.
+        unread = False
         for renderer in ["surface", "software"]:
             for run in range(RUNS):
+                if unread:
+                    return  # the rest would only wait as long again
                 with self.subTest(renderer=renderer, run=run):
                     game = PadGame(self.xvfb, env={"KORVANE_RENDERER": renderer})
                     try:
-                        self.assertTrue(game.wait_for("read", 3), "the game never read the pad:\n" +
-                                        game.error_output())
+                        if not game.wait_for("read", 3):
+                            unread = True
+                            self.fail("the game never read the pad:\n" + game.error_output())
                         # Half the runs quit with Esc, half are asked to close by the system.
                         if run % 2:
                             game.key("Escape")
                         else:
                             game.terminate()
                         code = game.wait(timeout=15)
-                        self.assertEqual(code, 0, game.error_output()[-3000:])
-                        self.assertNotIn("Sanitizer", game.error_output())
+                        errors = game.error_output()
+                        self.assertEqual(code, 0, Summary(errors))
+                        self.assertNotIn("Sanitizer", errors, Summary(errors))
                     finally:
                         game.close()
 

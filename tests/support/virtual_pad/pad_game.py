@@ -96,6 +96,8 @@ class PadGame:
     """The game with the virtual pad plugged in; commands go through a FIFO, events come back in a log."""
 
     def __init__(self, xvfb, env=None, kind="gamepad"):
+        for path in (BINARY, PRELOAD):
+            assert os.path.exists(path), path + " is missing: set KORVANE_BINARY and KORVANE_VIRTUAL_PAD"
         self.xvfb = xvfb
         self.dir = tempfile.mkdtemp(prefix="korvane-pad-")
         self.control = os.path.join(self.dir, "control")
