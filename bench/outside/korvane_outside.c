@@ -82,8 +82,20 @@ static void SleepMs(double ms) {
   }
 }
 
+static pid_t gChildren[2] = {-1, -1}; /* the X server and the game, ended on the way out */
+
+static void EndChildren(void) {
+  for (int i = 1; i >= 0; --i)
+    if (gChildren[i] > 0) {
+      kill(gChildren[i], SIGKILL);
+      waitpid(gChildren[i], NULL, 0);
+      gChildren[i] = -1;
+    }
+}
+
 static void Fail(const char* what) {
   fprintf(stderr, "korvane_outside: %s\n", what);
+  EndChildren();
   exit(1);
 }
 
@@ -167,6 +179,7 @@ static pid_t StartXvfb(const Options* o, char* display, size_t size) {
     execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", (char*)NULL);
     _exit(127);
   }
+  gChildren[0] = pid;
   close(fds[1]);
   char number[16] = {0};
   size_t got = 0;
@@ -196,6 +209,7 @@ static void OpenScreen(const Options* o, Server* s) {
   setenv("DISPLAY", display, 1);
   s->dpy = XOpenDisplay(display);
   if (!s->dpy) Fail("cannot open the X display");
+  fcntl(ConnectionNumber(s->dpy), F_SETFD, FD_CLOEXEC); /* the game gets no share of our connection */
   XSetErrorHandler(IgnoreXErrors);
   s->root = DefaultRootWindow(s->dpy);
   int error, major, minor, xtestEvent, xtestError;
@@ -315,6 +329,7 @@ static void StartGame(const Options* o, Server* s, Game* g) {
     execl(o->game, o->game, (char*)NULL);
     _exit(127);
   }
+  gChildren[1] = g->pid;
   /* Start-up ends at the first damage after which the screen shows the
    * game's first frame: the left mallet raised at the top slot. */
   double at = WaitForMallet(s, 0, start + 20000);
@@ -335,6 +350,7 @@ static int StopGame(Game* g) {
     }
     SleepMs(5);
   }
+  gChildren[1] = -1;
   if (g->fifo >= 0) close(g->fifo);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -418,6 +434,9 @@ static void Load(const Options* o, Server* s, Game* g, const char* phase, double
   double start = NowMs();
   double game0 = CpuSeconds(g->pid), x0 = CpuSeconds(s->xserver);
   static const KeySym KEYS[] = {XK_q, XK_a, XK_z, XK_r, XK_f, XK_v};
+  /* Sticks out of every slot's band leave the mallets to the keys, so a key
+   * changes a frame once, with or without a pad. */
+  if (busy && g->fifo >= 0) PadCommand(g, "axis 1 -20000\naxis 3 -20000\n");
   if (busy) {
     for (int i = 0; NowMs() < start + seconds * 1e3; ++i) {
       Key(s, KEYS[i % 6]);
@@ -562,6 +581,7 @@ int main(int argc, char** argv) {
   XCloseDisplay(s.dpy);
   kill(s.xserver, SIGTERM);
   waitpid(s.xserver, NULL, 0);
+  gChildren[0] = -1;
   if (status) fprintf(stderr, "korvane_outside: the game did not exit with 0\n");
   return status ? 1 : 0;
 }
