@@ -7,10 +7,11 @@
 //
 //   CHECK(expr)                        holds on every implementation
 //   CHECK_EQ(actual, expected)         equal on every implementation
-//   CHECK_DIVERGES(WHO, expr, why)     holds everywhere except on WHO (OURS or
-//   CHECK_EQ_DIVERGES(WHO, a, b, why)  WINE, or both OR-ed), where it is known
-//                                      to fail for the reason given; passing
-//                                      there is a failure too
+//   CHECK_DIVERGES(WHO, expr, why)     holds everywhere except on WHO (OURS,
+//   CHECK_EQ_DIVERGES(WHO, a, b, why)  WINE, both OR-ed, or a table row's bits,
+//                                      0 for nobody), where it is known to fail
+//                                      for the reason given; passing there is a
+//                                      failure too
 //   CHECK_ON(WHO, expr)                holds on WHO, is not checked elsewhere
 //                                      (what that implementation answers instead)
 //

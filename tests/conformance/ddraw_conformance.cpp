@@ -144,7 +144,9 @@ void Creation(HWND window) {
     if (!l.ok) CHECK_EQ(hr, DDERR_INVALIDPARAMS);
   }
   Case("SetDisplayMode without exclusive mode");
-  CHECK_DIVERGES(OURS, SUCCEEDED(dd->SetDisplayMode(640, 480, 32, 0, 0)), "ours changes the mode only in exclusive mode");
+  HRESULT hr = dd->SetDisplayMode(640, 480, 32, 0, 0);
+  CHECK_DIVERGES(OURS, SUCCEEDED(hr), "ours changes the mode only in exclusive mode");
+  CHECK_ON(OURS, hr == DDERR_NOEXCLUSIVEMODE);
   dd->Release();
   Case("");
 }
@@ -335,6 +337,7 @@ void Surfaces(IDirectDraw7* dd) {
     if (CHECK_EQ(surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK)) {
       HRESULT hr = surface->GetDC(&dc);
       CHECK_DIVERGES(OURS, hr == DD_OK, "ours answers DDERR_SURFACEBUSY to GetDC while the surface is locked");
+      CHECK_ON(OURS, hr == DDERR_SURFACEBUSY);
       if (hr == DD_OK) surface->ReleaseDC(dc);
       surface->Unlock(nullptr);
     }

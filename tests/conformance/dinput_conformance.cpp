@@ -70,8 +70,10 @@ void Creation() {
     HRESULT hr = DirectInput8Create(module, c.version, *c.iid, &object, nullptr);
     if (c.oursToo)
       CHECK_EQ(hr, c.result);
-    else
+    else {
       CHECK_EQ_DIVERGES(OURS, hr, c.result, "ours answers DIERR_NOINTERFACE to any other version");
+      CHECK_ON(OURS, hr == DIERR_NOINTERFACE);
+    }
     CHECK_EQ(object != nullptr, SUCCEEDED(hr));
     if (object) {
       IDirectInput8A* di = static_cast<IDirectInput8A*>(object);
