@@ -16,7 +16,9 @@ RESOURCES = os.path.join(HERE, "..", "..", "resources")
 SPRITES = {name: read_bmp(os.path.join(RESOURCES, name + ".bmp")) for name in
            ["left_mallet_raised", "left_mallet_striking", "right_mallet_raised", "target_normal"]}
 BLACK = (0, 0, 0)
-KEYS = {"q": ("KeyQ", 81), "a": ("KeyA", 65), "z": ("KeyZ", 90), "w": ("KeyW", 87), "Escape": ("Escape", 27)}
+KEYS = {"q": ("KeyQ", 81), "a": ("KeyA", 65), "z": ("KeyZ", 90), "w": ("KeyW", 87), "Escape": ("Escape", 27),
+        "Shift": ("ShiftLeft", 16)}
+RUNNING = "document.body.dataset.state === 'running' && (Module.korvaneFrames || 0) >= 3"
 
 # navigator.getGamepads() answers from window.korvanePads, which the test
 # changes through the page; gamepadconnected/disconnected are sent with them.
@@ -89,6 +91,7 @@ class Page(unittest.TestCase):
     """One browser and one game per test."""
     width, height = 640, 480
     before = ""
+    pad_at_start = False  # a pad the browser knows: the game starts at once, without a key
 
     @classmethod
     def setUpClass(cls):
@@ -103,7 +106,10 @@ class Page(unittest.TestCase):
         if self.before:
             self.browser.before_scripts(self.before)
         self.browser.open(self.server.base + "korvane.html")
-        self.browser.wait_for("document.body.dataset.state === 'running' && (Module.korvaneFrames || 0) >= 3")
+        if not self.pad_at_start:
+            self.browser.wait_for("document.body.dataset.state === 'waiting'")
+            self.press("Shift")
+        self.browser.wait_for(RUNNING)
 
     def tearDown(self):
         self.browser.close()
@@ -111,7 +117,7 @@ class Page(unittest.TestCase):
     def press(self, *names):
         for name in names:
             code, vk = KEYS[name]
-            self.browser.key(code, name if len(name) > 1 else name, vk)
+            self.browser.key(code, name, vk)
 
     def shot_after_frames(self, frames=3):
         """A screenshot once the game has presented a few more frames."""
@@ -175,19 +181,19 @@ class Keyboard(Page):
             self.assertGreater(sprite_shown(s, "left_mallet_raised", x - 50, y), 0.95, key)
 
     def test_a_strike_on_the_target_scores(self):
-        before = red_pixels(self.shot_after_frames())
         for _ in range(10):
-            slot = target_slot(self.browser.screenshot(), LEFT_SLOTS)
+            shot = self.shot_after_frames(1)
+            before, slot = red_pixels(shot), target_slot(shot, LEFT_SLOTS)
             if slot is None:
                 time.sleep(0.2)
                 continue
             self.press("qaz"[slot], "w")
-            after = self.shot_after_frames(1)
+            after = self.shot_after_frames(1)  # the strike shows for 300 ms
             if red_pixels(after) != before:
                 x, y = LEFT_SLOTS[slot]
                 self.assertGreater(sprite_shown(after, "left_mallet_striking", x - 15, y - 50), 0.5)
                 return
-            time.sleep(0.3)  # the target jumped in between: try again
+            time.sleep(0.5)  # the target jumped in between: let a late strike end, then try again
         self.fail("no point scored")
 
     def test_escape_ends_the_game_and_the_page_says_so(self):
@@ -212,8 +218,8 @@ class WithoutGamepadApiOrFullScreen(Page):
 
 
 class Gamepad(Page):
-    before = PAD_STAND_IN
     kind = None
+    pad_at_start = True
 
     def setUp(self):
         # The pad is there before the game starts, as a pad plugged in before the page is opened.
@@ -248,6 +254,30 @@ class Gamepad(Page):
                 return
             time.sleep(0.3)
         self.fail("a held button on the target's slot never scored")
+
+
+class PadPressedAfterThePageOpened(Page):
+    """Browsers show a pad only after one of its buttons is pressed on the page: that press starts the game."""
+    before = PAD_STAND_IN
+    pad_at_start = True  # nothing but the pad starts it
+
+    def setUp(self):
+        self.browser = Browser(self.width, self.height)
+        self.browser.before_scripts(self.before)
+        self.browser.open(self.server.base + "korvane.html")
+        self.browser.wait_for("document.body.dataset.state === 'waiting'")
+
+    def test_the_game_waits_and_the_first_pad_button_starts_it_with_that_pad(self):
+        time.sleep(0.5)
+        self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "waiting")
+        self.assertFalse(self.browser.evaluate("Module.korvaneFrames"), "no frame before the start")
+        pad = PADS["standard"]
+        self.browser.evaluate("var p = korvaneMakePad(%r, %r, %d, %d); p.buttons[0].pressed = true;"
+                              "korvanePlug(p, true)" % (pad["id"], pad["mapping"], pad["axes"], pad["buttons"]))
+        self.browser.wait_for(RUNNING)
+        self.browser.evaluate("korvanePads[0].buttons[0].pressed = false; korvanePads[0].axes[1] = %r" % ZONE_STICK[2])
+        s = self.shot_after_frames(4)
+        self.assertGreater(sprite_shown(s, "left_mallet_raised", LEFT_SLOTS[2][0] - 50, LEFT_SLOTS[2][1]), 0.95)
 
 
 class StandardGamepad(Gamepad):

@@ -16,6 +16,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from browser import Browser, Server  # noqa: E402
+from browser_test import PAD_STAND_IN, PADS, RUNNING  # noqa: E402
+
+# A pad the browser knows before the page loads, so that the game starts at once.
+KNOWN_PAD = PAD_STAND_IN + "korvanePlug(korvaneMakePad(%r, 'standard', 4, 17), false);" % PADS["standard"]["id"]
 
 EMPTY_RAF_PAGE = ("data:text/html,<!doctype html><title>rAF</title><canvas width=640 height=480></canvas>"
                   "<script>function f(){requestAnimationFrame(f)}requestAnimationFrame(f)</script>")
@@ -35,6 +39,7 @@ def first_frame_ms(server, runs=5):
     for _ in range(runs):
         browser = Browser()
         try:
+            browser.before_scripts(KNOWN_PAD)
             browser.open(server.base + "korvane.html")
             times.append(browser.wait_for("Module.korvaneFirstFrameAt"))
         finally:
@@ -42,12 +47,17 @@ def first_frame_ms(server, runs=5):
     return times
 
 
-def idle_cpu(url, seconds, ready=None):
+def idle_cpu(url, seconds, game=False, pad=False):
     browser = Browser()
     try:
+        if pad:
+            browser.before_scripts(KNOWN_PAD)
         browser.open(url)
-        if ready:
-            browser.wait_for(ready)
+        if game and not pad:
+            browser.wait_for("document.body.dataset.state === 'waiting'")
+            browser.key("ShiftLeft", "Shift", 16)
+        if game:
+            browser.wait_for(RUNNING)
         time.sleep(2)  # past start-up
         start_cpu, start = browser.cpu_seconds(), time.time()
         frames = browser.evaluate("typeof Module === 'object' ? Module.korvaneFrames : 0") or 0
@@ -74,11 +84,13 @@ def main():
         times = first_frame_ms(server)
         print("page load to first frame: median %.0f ms, min %.0f, max %.0f (%d loads)" % (
             statistics.median(times), min(times), max(times), len(times)))
-        game, rate = idle_cpu(server.base + "korvane.html", seconds,
-                              "document.body.dataset.state === 'running'")
         empty, _ = idle_cpu(EMPTY_RAF_PAGE, seconds)
-        print("idle CPU, all Chromium processes: game %.1f %% of a core (%.1f canvas updates/s), "
-              "empty rAF page %.1f %%, ratio %.2f" % (100 * game, rate, 100 * empty, game / empty if empty else 0))
+        print("idle CPU, all Chromium processes, empty rAF page: %.1f %% of a core" % (100 * empty))
+        for pad in (False, True):
+            game, rate = idle_cpu(server.base + "korvane.html", seconds, game=True, pad=pad)
+            print("idle CPU, game %s: %.1f %% of a core (%.1f canvas updates/s), %.2f x the empty page" % (
+                "with a pad polled every 10 ms" if pad else "keyboard only", 100 * game, rate,
+                game / empty if empty else 0))
     finally:
         server.close()
 

@@ -3,6 +3,6 @@
 # Installs what is missing (emscripten, chromium) with the project's package script.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/deps.sh chromium
+scripts/deps.sh --play chromium python3
 scripts/web.sh --build
 KORVANE_WEB_BUILD="${KORVANE_WEB_BUILD:-$PWD/build-web}" python3 tests/web/browser_test.py -v
