@@ -363,7 +363,7 @@ void Text() {
   CHECK(bottom > hBottom + 1);                   // the g's tail goes below it
   CHECK(hLeftColumnTop <= top + 1);              // the H is as tall as anything
 
-  SelectObject(c.dc, oldFont);
+  CHECK_EQ(SelectObject(c.dc, oldFont), static_cast<HGDIOBJ>(font));  // the context's own font back
   CHECK(DeleteObject(font));
   Case("");
 }
