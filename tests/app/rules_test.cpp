@@ -4,32 +4,17 @@
 #include "controller.h"
 #include "game.h"
 #include "main_window.h"
-#include "support/layer_fixture.h"
+#include "support/game_fixture.h"
 
 namespace {
 
-class RulesTest : public LayerTest {
+class RulesTest : public GameTest {
  protected:
   void SetUp() override {
-    LayerTest::SetUp();
-    game = GameState{};
-    controllerState = ControllerState{};
-    FillSlotTables();
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_CLASSDC;
-    wc.lpfnWndProc = MainWindowProc;
-    wc.lpszClassName = MAIN_WINDOW_CLASS;
-    ASSERT_NE(RegisterClassExA(&wc), 0);
-    mainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, MAIN_WINDOW_TITLE, WS_POPUP | WS_MAXIMIZE, 0, 0, 640,
-                                 480, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(mainWindow, nullptr);
+    GameTest::SetUp();
+    CreateMainWindow();
   }
-  void TearDown() override {
-    controllerInput.Release();
-    mainWindow = nullptr;
-    LayerTest::TearDown();
-  }
+  // A key pressed on the keyboard, taken from the queue as the loop would.
   void Key(int vk) {
     fake.PushKey(vk);
     Pump(&quit, &exitCode);

@@ -9,6 +9,7 @@
 #include "render.h"
 #include "support/display_fixture.h"
 #include "support/frame_reader.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -16,10 +17,7 @@ class FrameTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    FillSlotTables();
-    game = GameState{};
-    controllerState = ControllerState{};
-    frameRate = FrameRateMeter{};
+    ResetGameGlobals();
     ASSERT_TRUE(InitDisplay());
   }
 

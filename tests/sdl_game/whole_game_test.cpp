@@ -34,6 +34,7 @@
 #include "layer.h"
 #include "render.h"
 #include "resources/resources.h"
+#include "../support/game_state.h"
 
 namespace {
 
@@ -444,6 +445,12 @@ struct Stage {
   std::function<Outcome()> step;    // every step, the first one included
 };
 
+// The last stage of a script: Esc, then nothing more is done, as the loop ends.
+Stage EscEndsTheGame() {
+  return {"Esc ends the game", [] { PressKey(SDL_SCANCODE_ESCAPE); },
+          [] { return Outcome{Outcome::WAIT, "the game goes on after Esc"}; }};
+}
+
 class Script {
  public:
   void Add(Stage s) { stages_.push_back(std::move(s)); }
@@ -501,12 +508,7 @@ class WholeGameTest : public testing::TestWithParam<Controls> {
   void SetUp() override {
     platform::UseBackend(&sdl_);
     platform::ResetUserState();
-    game = GameState{};
-    controllerState = ControllerState{};
-    controllerSample = DIJOYSTATE2{};
-    pollHistory = PollHistory{};
-    strikeTiming = StrikeTiming{};
-    frameRate = FrameRateMeter{};
+    ResetGameGlobals();
     // SDL's joystick services start on their own; the display is left for the game to open.
     ASSERT_EQ(sdl_.PadCount(), 0);
     int index = pad_.Attach(GetParam());
@@ -718,8 +720,7 @@ class WholeGameTest : public testing::TestWithParam<Controls> {
                    return Until({[&sc] { return sc.WindowShowsFrame(); }});
                  }});
     // Nothing after this stage is done by the script: Esc ends the loop.
-    script_.Add({"Esc ends the game", [] { PressKey(SDL_SCANCODE_ESCAPE); },
-                 [] { return Outcome{Outcome::WAIT, "the game goes on after Esc"}; }});
+    script_.Add(EscEndsTheGame());
   }
 
   // Plays the game through WinMain with the script's stages, the last of
@@ -805,8 +806,7 @@ TEST_P(WholeGameTest, F1ShowsTheControllerPageWithPressedButtonsLit) {
                      [&sc, this] { return sc.RowReads(LEFT.buttonRow, ButtonText(LEFT, false)); },
                  });
                }});
-  script_.Add({"Esc ends the game", [] { PressKey(SDL_SCANCODE_ESCAPE); },
-               [] { return Outcome{Outcome::WAIT, "the game goes on after Esc"}; }});
+  script_.Add(EscEndsTheGame());
   RunScript();
 }
 
@@ -843,8 +843,7 @@ TEST_P(WholeGameTest, DISABLED_ReportRateShownForAPadChangedEvery8ms) {
                  }
                  return f->steps >= 75 + 200 ? Done() : Outcome{Outcome::WAIT, "measuring"};
                }});
-  script_.Add({"Esc ends the game", [] { PressKey(SDL_SCANCODE_ESCAPE); },
-               [] { return Outcome{Outcome::WAIT, "the game goes on after Esc"}; }});
+  script_.Add(EscEndsTheGame());
   RunScript();
   running = false;
   driver.join();

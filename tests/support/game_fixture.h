@@ -11,18 +11,13 @@
 #include "main_window.h"
 #include "render.h"
 #include "support/display_fixture.h"
+#include "support/game_state.h"
 
 class GameTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    game = GameState{};
-    controllerState = ControllerState{};
-    controllerSample = DIJOYSTATE2{};
-    pollHistory = PollHistory{};
-    strikeTiming = StrikeTiming{};
-    frameRate = FrameRateMeter{};
-    FillSlotTables();
+    ResetGameGlobals();
   }
   void TearDown() override {
     controllerInput.Release();
@@ -44,6 +39,13 @@ class GameTest : public DisplayTest {
   // Creates the main window with the game's own procedure, which opens the
   // controller and starts the timers, and sets up the display, as WinMain does.
   void Start() {
+    CreateMainWindow();
+    ASSERT_TRUE(InitDisplay());
+  }
+  // The main window alone, without a display. It takes the place of the
+  // plain window DisplayTest made, which would otherwise get the keys.
+  void CreateMainWindow() {
+    if (mainWindow) DestroyWindow(mainWindow);
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_CLASSDC;
@@ -53,7 +55,6 @@ class GameTest : public DisplayTest {
     mainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, MAIN_WINDOW_TITLE, WS_POPUP | WS_MAXIMIZE, 0, 0, 640, 480,
                                  nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(mainWindow, nullptr);
-    ASSERT_TRUE(InitDisplay());
   }
 
   // The game's loop for ms on the fake clock: a message when one waits, a

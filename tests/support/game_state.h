@@ -1,0 +1,16 @@
+// game_state.h - puts every global of the game back as the program starts with it, so that tests can follow each other.
+#pragma once
+
+#include "controller.h"
+#include "game.h"
+#include "render.h"
+
+inline void ResetGameGlobals() {
+  game = GameState{};
+  controllerState = ControllerState{};
+  controllerSample = DIJOYSTATE2{};
+  pollHistory = PollHistory{};
+  strikeTiming = StrikeTiming{};
+  frameRate = FrameRateMeter{};
+  FillSlotTables();
+}
