@@ -96,8 +96,11 @@ int ClassifyZone(int v, int yRange);
 extern ControllerInput controllerInput;
 extern ControllerState controllerState;
 // The whole record of the latest sample read (buttons released since, when
-// the latest poll read none), for the controller page.
+// the latest poll read none), for the controller page; RestingSample() until
+// the first sample.
 extern DIJOYSTATE2 controllerSample;
+// A record with every axis at 0, no button down and every hat centred.
+DIJOYSTATE2 RestingSample();
 // Every poll of the latest few seconds, and the strike times, for the controller page.
 extern PollHistory pollHistory;
 extern StrikeTiming strikeTiming;

@@ -1,11 +1,20 @@
 // controller_state.cpp - the controller's sample record and the classification of its axes.
 #include "controller.h"
 
+#include <cstring>
+
 ControllerInput controllerInput;
 ControllerState controllerState;
-DIJOYSTATE2 controllerSample;
+DIJOYSTATE2 controllerSample = RestingSample();
 PollHistory pollHistory;
 StrikeTiming strikeTiming;
+
+DIJOYSTATE2 RestingSample() {
+  DIJOYSTATE2 s;
+  std::memset(&s, 0, sizeof(s));
+  for (DWORD& pov : s.rgdwPOV) pov = 0xFFFFFFFF;
+  return s;
+}
 
 ControllerInput::ControllerInput() : directInput(nullptr), device(nullptr), yOffset(500), yRange(900), deviceInfo() {}
 

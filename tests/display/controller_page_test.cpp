@@ -104,6 +104,14 @@ TEST_F(ControllerPageTest, WithoutAControllerOneLineSaysSoBesideTheLastKey) {
   EXPECT_GT(ColourIn(fake, 0xFF0000, 310, 225, 400, 300), 0);  // the score stays
 }
 
+TEST_F(ControllerPageTest, BeforeTheFirstSampleTheHatsReadCentred) {
+  AddPad("Frame Stick", false);
+  Start();
+  FrameAfterKey(VK_F1);  // no poll has come yet
+  EXPECT_TRUE(RowReads(fake, PAGE_STATUS_Y, "waiting for the first poll", STRIP));
+  EXPECT_TRUE(RowReads(fake, PAGE_HAT_Y, "POV 0 centred", STRIP));
+}
+
 TEST_F(ControllerPageTest, F1AgainGivesBackTheDefaultFrameExactly) {
   int pad = AddPad("Frame Pad");
   fake.SetPadAxis(pad, backend::PAD_AXIS_LEFT_Y, 12000);

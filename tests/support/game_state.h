@@ -8,7 +8,7 @@
 inline void ResetGameGlobals() {
   game = GameState{};
   controllerState = ControllerState{};
-  controllerSample = DIJOYSTATE2{};
+  controllerSample = RestingSample();
   pollHistory = PollHistory{};
   strikeTiming = StrikeTiming{};
   frameRate = FrameRateMeter{};
