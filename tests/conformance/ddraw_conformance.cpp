@@ -123,6 +123,11 @@ void Creation(HWND window) {
   Case("DirectDrawCreateEx");
   void* object = nullptr;
   CHECK(FAILED(DirectDrawCreateEx(nullptr, &object, SOME_OTHER_IID, nullptr)));
+  GUID noSuchDevice = SOME_OTHER_IID;
+  object = nullptr;
+  CHECK_DIVERGES(WINE, FAILED(DirectDrawCreateEx(&noSuchDevice, &object, IID_IDirectDraw7, nullptr)),
+                 "Wine 8 gives the default device for a device GUID it does not know");
+  if (object) static_cast<IDirectDraw7*>(object)->Release();
   IDirectDraw7* dd = CreateDirectDraw();
   if (!CHECK(dd != nullptr)) return;
 
