@@ -103,7 +103,7 @@ void DrawMeasurements(HDC dc) {
   DWORD now = timeGetTime();
   const PollRecord* newest = NewestPoll(pollHistory);
   std::snprintf(text, sizeof(text), "%s",
-                !newest ? "waiting for the first poll" : newest->read ? "reading samples" : "no sample: lost or behind");
+                !newest ? "waiting for the first poll" : newest->read ? "reading samples" : "no sample");
   Write(dc, 5, PAGE_STATUS_Y);
 
   int changes = CountSampleChanges(pollHistory, now, PAGE_RATE_WINDOW_MS);

@@ -1,6 +1,7 @@
 // lost_pad_test.cpp - the whole game with a held button when its pad stops giving samples: no more points, mallet kept.
 #include <gtest/gtest.h>
 
+#include "controller_page.h"
 #include "support/frame_reader.h"
 #include "support/game_fixture.h"
 
@@ -54,6 +55,12 @@ TEST_P(LostPadTest, AHeldButtonStopsScoringAndTheMalletStays) {
   EXPECT_FALSE(game.leftStriking);
   EXPECT_TRUE(framereader::RowReads(fake, 80, "Left Button Down    = No", 129));
   EXPECT_TRUE(LeftMalletRaisedAtTheMiddle());
+  // The controller page says why.
+  Key(VK_F1);
+  Play(20);
+  EXPECT_TRUE(framereader::RowReads(fake, PAGE_STATUS_Y, "no sample", 129));
+  EXPECT_EQ(controllerSample.rgbButtons[1], 0);
+  Key(VK_F1);
 
   // Back again with the button still held: it scores again.
   Lose(false);
