@@ -275,6 +275,8 @@ void Surfaces(IDirectDraw7* dd) {
     CHECK_EQ(d.ddpfPixelFormat.dwGBitMask, s.g);
     CHECK_EQ(d.ddpfPixelFormat.dwBBitMask, s.b);
     CHECK((d.ddsCaps.dwCaps & DDSCAPS_OFFSCREENPLAIN) != 0);
+    CHECK_EQ(surface->IsLost(), DD_OK);
+    CHECK_EQ(surface->Restore(), DD_OK);  // nothing to regain
 
     Case("Lock, %s", s.name);
     const DWORD bytes = s.bits / 8;
