@@ -72,15 +72,15 @@ void Spin(DWORD ms) {
 }
 
 // Takes every waiting message without dispatching it.
-std::vector<MSG> Drain(HWND window = nullptr) {
+std::vector<MSG> Drain() {
   std::vector<MSG> out;
   MSG m;
-  while (PeekMessageA(&m, window, 0, 0, PM_REMOVE)) out.push_back(m);
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) out.push_back(m);
   return out;
 }
 
-// Takes the next WM_TIMER within the time allowed, setting aside nothing
-// else: other messages are taken and dropped. False when none came.
+// Takes the next WM_TIMER within the time allowed; messages taken before it
+// are dropped. False when none came.
 bool NextTimer(MSG* out, DWORD withinMs) {
   DWORD start = timeGetTime();
   while (timeGetTime() - start < withinMs) {
@@ -92,6 +92,9 @@ bool NextTimer(MSG* out, DWORD withinMs) {
 // A generous bound for anything a timer should do within its period, for a
 // loaded machine running Wine.
 const DWORD PATIENCE_MS = 3000;
+// A timer period long enough that no second period ends while a check takes
+// what one period left in the queue.
+const UINT PERIOD_MS = 200;
 
 void Classes() {
   Case("class registration");
@@ -269,8 +272,8 @@ void PeekAndPost() {
   CHECK(!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // taken once
 
   Case("WM_QUIT before a due timer");
-  SetTimer(a, 9, 10, nullptr);
-  Spin(60);
+  SetTimer(a, 9, PERIOD_MS, nullptr);
+  Spin(PERIOD_MS + 50);
   PostQuitMessage(3);
   PostMessageA(a, WM_USER, 0, 0);
   all = Drain();
@@ -380,7 +383,7 @@ void WindowTimers() {
   HWND w = Make();
   MSG m;
   Case("window timer");
-  CHECK(SetTimer(w, 5, 30, nullptr) != 0);
+  CHECK(SetTimer(w, 5, PERIOD_MS, nullptr) != 0);
   if (CHECK(NextTimer(&m, PATIENCE_MS))) {
     CHECK_EQ(m.hwnd, w);
     CHECK_EQ(m.wParam, static_cast<WPARAM>(5));
@@ -388,18 +391,18 @@ void WindowTimers() {
   }
 
   Case("WM_TIMER only when nothing else waits");
-  Spin(100);
+  Spin(PERIOD_MS + 50);
   PostMessageA(w, WM_USER, 0, 0);
   PostMessageA(w, WM_USER + 1, 0, 0);
   std::vector<MSG> all = Drain();
   if (CHECK_EQ(all.size(), static_cast<size_t>(3))) {
     CHECK_EQ(all[0].message, static_cast<UINT>(WM_USER));
     CHECK_EQ(all[1].message, WM_USER + 1);
-    CHECK_EQ(all[2].message, static_cast<UINT>(WM_TIMER));  // one, though three periods passed
+    CHECK_EQ(all[2].message, static_cast<UINT>(WM_TIMER));
   }
 
   Case("no pile-up after a late period");
-  Spin(30 * 8);
+  Spin(PERIOD_MS * 4);
   all = Drain();
   CHECK_EQ(all.size(), static_cast<size_t>(1));
   CHECK(!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
@@ -407,7 +410,7 @@ void WindowTimers() {
   Case("KillTimer");
   CHECK(KillTimer(w, 5));
   CHECK(!KillTimer(w, 5));
-  Spin(100);
+  Spin(PERIOD_MS + 50);
   CHECK(Drain().empty());
 
   // Timer A (period 300) is restarted 150 ms in; B starts then with period
