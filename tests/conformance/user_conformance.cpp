@@ -413,13 +413,13 @@ void WindowTimers() {
   Spin(PERIOD_MS + 50);
   CHECK(Drain().empty());
 
-  // Timer A (period 300) is restarted 150 ms in; B starts then with period
-  // 100. Restarted, A is due 150 ms after B; not restarted, 50 ms before.
+  // Timer A (period 300) is set again 150 ms in; B starts then with period
+  // 225. Restarted, A is due 75 ms after B; not restarted, 75 ms before.
   Case("SetTimer again restarts the period");
   SetTimer(w, 1, 300, nullptr);
   Spin(150);
   SetTimer(w, 1, 300, nullptr);
-  SetTimer(w, 2, 100, nullptr);
+  SetTimer(w, 2, 225, nullptr);
   if (CHECK(NextTimer(&m, PATIENCE_MS))) CHECK_EQ(m.wParam, static_cast<WPARAM>(2));
   KillTimer(w, 1);
   KillTimer(w, 2);
