@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include <signal.h>
+#include <string.h>
 
 #include <vector>
 
@@ -120,6 +121,14 @@ void Classes() {
            static_cast<HWND>(nullptr));
   CHECK_EQ_DIVERGES(WINE, GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS),
                     "Wine 8 answers ERROR_CLASS_DOES_NOT_EXIST (1411)");
+
+  Case("FormatMessageA of the last error");
+  char text[256];
+  const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD length = FormatMessageA(flags, nullptr, GetLastError(), 0, text, sizeof(text), nullptr);
+  CHECK(length > 0);
+  if (length > 0) CHECK_EQ(static_cast<DWORD>(strlen(text)), length);
+  CHECK_EQ(FormatMessageA(flags, nullptr, GetLastError(), 0, text, 2, nullptr), 0u);  // too small
 }
 
 void Creation() {
