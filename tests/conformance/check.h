@@ -60,7 +60,10 @@ struct Counts {
   int failed = 0;
   int diverged = 0;  // passed, as a known difference
   char row[160] = "";
-  int listedLines[64] = {};
+  struct Listed {
+    int line;
+    const char* why;
+  } listedDifferences[64] = {};
   int listed = 0;
 };
 inline Counts& State() {
@@ -90,13 +93,14 @@ inline void Report(bool ok, const char* file, int line, const char* what, const 
   fflush(stdout);
 }
 
-// A known difference that showed as expected: counted, and listed once per check.
+// A known difference that showed as expected: counted, and listed once per check and reason.
 inline void NoteDifference(const char* why, const char* file, int line) {
   Counts& c = State();
   ++c.diverged;
   for (int i = 0; i < c.listed; ++i)
-    if (c.listedLines[i] == line) return;
-  if (c.listed < static_cast<int>(sizeof(c.listedLines) / sizeof(c.listedLines[0]))) c.listedLines[c.listed++] = line;
+    if (c.listedDifferences[i].line == line && strcmp(c.listedDifferences[i].why, why) == 0) return;
+  if (c.listed < static_cast<int>(sizeof(c.listedDifferences) / sizeof(c.listedDifferences[0])))
+    c.listedDifferences[c.listed++] = {line, why};
   const char* base = strrchr(file, '/');
   printf("known difference of %s at %s:%d: %s\n", RunningName(), base ? base + 1 : file, line, why);
 }
