@@ -82,6 +82,15 @@ class PadPlay(unittest.TestCase):
             self.assertEqual(shot.red_pixels(), first.red_pixels(), "the score stays")
             self.assertGreater(shot.sprite_shown("left_mallet_raised", *SIDES[0][3][at]), 0.95, "the mallet stays")
 
+    def test_a_pad_plugged_back_in_is_read_again(self):
+        _, axis, sprite, places = SIDES[0]
+        self.game.send("unplug")
+        self.assertTrue(self.game.wait_for("detach"))
+        self.game.send("replug", "axis %d %d" % (axis, ZONE_STICK[2]))
+        self.assertTrue(self.game.wait_for("attach", 2))
+        self.game.settle()
+        self.assertGreater(self.game.shot().sprite_shown(sprite, *places[2]), 0.95)
+
 
 if __name__ == "__main__":
     unittest.main()
