@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """browser_test.py - the web build in headless Chromium: screenshots read back, keys and a stand-in gamepad sent in."""
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -9,9 +10,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from browser import Browser, Server  # noqa: E402
-from sprites import LEFT_SLOTS, RIGHT_SLOTS, WHITE, read_bmp  # noqa: E402
+from sprites import LEFT_SLOTS, RIGHT_SLOTS, WHITE, read_bmp, sprite_size  # noqa: E402
+from xvfb import Xvfb  # noqa: E402
 
 PAGE_DIR = os.environ.get("KORVANE_WEB_BUILD", os.path.join(HERE, "..", "..", "build-web"))
+NATIVE_BINARY = os.environ.get("KORVANE_BINARY", os.path.join(HERE, "..", "..", "build", "korvane"))
 RESOURCES = os.path.join(HERE, "..", "..", "resources")
 SPRITES = {name: read_bmp(os.path.join(RESOURCES, name + ".bmp")) for name in
            ["left_mallet_raised", "left_mallet_striking", "right_mallet_raised", "target_normal"]}
@@ -150,6 +153,45 @@ class FirstFrame(Page):
         self.fail("no target on each side within 5 s (they jump every 800 ms)")
 
 
+class SameFrameAsNative(Page):
+    """The same game code, layer and text path: the page's first frame is the native program's."""
+
+    def native_first_frame(self):
+        with Xvfb("640x480x24") as x:
+            game = subprocess.Popen([NATIVE_BINARY], env=x.env(), stderr=subprocess.DEVNULL)
+            try:
+                self.assertTrue(x.wait_for_window(process=game), "the native game's window never showed")
+                time.sleep(0.2)
+                _, _, raw = x.screenshot()
+            finally:
+                game.kill()
+                game.wait()
+        return lambda px, py: tuple(raw[(py * 640 + px) * 3:(py * 640 + px) * 3 + 3])
+
+    @unittest.skipUnless(os.path.exists(NATIVE_BINARY), "no native build at " + NATIVE_BINARY)
+    def test_first_frame_matches_the_native_program(self):
+        web = self.shot_after_frames()
+        native = self.native_first_frame()
+        # Left out: the frame-rate row (it measures its own run), the page's status line, and the
+        # target slots (a target may have come by the time either shot was taken).
+        w, h = sprite_size("target_normal")
+        boxes = [(x, y, x + w, y + h) for x, y in LEFT_SLOTS + RIGHT_SLOTS]
+
+        def compared(px, py):
+            return py >= 20 and not (px >= 420 and py < 30) and not any(
+                x0 <= px < x1 and y0 <= py < y1 for x0, y0, x1, y1 in boxes)
+
+        differing = [(px, py, native(px, py), web.at(px, py)) for py in range(480) for px in range(640)
+                     if compared(px, py) and native(px, py) != web.at(px, py)]
+        text = [d for d in differing if d[0] < 150 and d[1] < 153]
+        self.assertEqual(text, [], "the overlay's text is the native one, pixel for pixel")
+        # FreeType's arithmetic on a 32-bit target may round a large glyph's edge coverage one
+        # level apart; nothing else may differ.
+        beyond = [d for d in differing if max(abs(a - b) for a, b in zip(d[2], d[3])) > 1]
+        self.assertEqual(beyond, [], "pixels differing by more than one level")
+        self.assertLess(len(differing), 100, differing[:10])
+
+
 class Scaled(Page):
     """A larger window: the picture enlarged by the largest whole factor, centred, black around it."""
     width, height = 1400, 1000  # factor 2: 1280 x 960 at (60, 20)
@@ -188,7 +230,8 @@ class Keyboard(Page):
                 time.sleep(0.2)
                 continue
             self.press("qaz"[slot], "w")
-            after = self.shot_after_frames(1)  # the strike shows for 300 ms
+            time.sleep(0.1)  # a few frames: the strike shows for 300 ms from the key
+            after = self.browser.screenshot()
             if red_pixels(after) != before:
                 x, y = LEFT_SLOTS[slot]
                 self.assertGreater(sprite_shown(after, "left_mallet_striking", x - 15, y - 50), 0.5)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # run.sh - builds the web version (scripts/web.sh) and plays it in headless Chromium (browser_test.py).
-# Installs what is missing (emscripten, chromium) with the project's package script.
+# Installs what is missing (emscripten, chromium, Xvfb) with the project's package script. The page's
+# first frame is compared with the native program's when there is one ($KORVANE_BINARY, by
+# default build/korvane, which ./test.sh builds).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/deps.sh --play chromium python3
+scripts/deps.sh --play chromium python3 xvfb xdotool imagemagick
 scripts/web.sh --build
-KORVANE_WEB_BUILD="${KORVANE_WEB_BUILD:-$PWD/build-web}" python3 tests/web/browser_test.py -v
+KORVANE_WEB_BUILD="${KORVANE_WEB_BUILD:-$PWD/build-web}" KORVANE_BINARY="${KORVANE_BINARY:-$PWD/build/korvane}" \
+  python3 tests/web/browser_test.py -v

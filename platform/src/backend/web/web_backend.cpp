@@ -104,7 +104,6 @@ struct WebBackend::Impl {
   bool focused = true;
   bool visible = true;
   bool cursorShown = true;
-  bool gamepadApi = false;
   std::deque<Event> events;
 
   int modeWidth = 640, modeHeight = 480;
@@ -121,10 +120,10 @@ struct WebBackend::Impl {
   void Yield(double timeoutMs);
   void Push(const Event& e);
   void Layout();
+  void PrepareSize(int width, int height);
   bool Sample();
   bool ReadSlot(long slot);
   long SlotOfDevice(int index);
-  int DeviceOfSlot(long slot);
   bool SlotTaken(long slot, size_t except);
 
   static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user);
@@ -132,7 +131,6 @@ struct WebBackend::Impl {
   static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* user);
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* e, void* user);
   static EM_BOOL OnFullscreen(int type, const EmscriptenFullscreenChangeEvent* e, void* user);
-  static EM_BOOL OnGamepad(int type, const EmscriptenGamepadEvent* e, void* user);
 };
 
 void WebBackend::Impl::Yield(double timeoutMs) {
@@ -159,8 +157,24 @@ void WebBackend::Impl::Layout() {
   emscripten_set_element_css_size(CANVAS, at.width / ratio, at.height / ratio);
 }
 
+// Pads are looked at afresh at each call: a pad that goes leaves its slot
+// empty or to another device, which PadRead notices, so no gamepad events
+// are needed. A browser without the Gamepad API has no pads, and the game is
+// played from the keyboard.
+// The canvas and the picture buffer for pictures of this size, so that a
+// frame of the size set allocates nothing.
+void WebBackend::Impl::PrepareSize(int width, int height) {
+  if (width == pictureWidth && height == pictureHeight) return;
+  pictureWidth = width;
+  pictureHeight = height;
+  rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  emscripten_set_canvas_element_size(CANVAS, width, height);
+  Layout();
+  wholePicture = true;
+}
+
 bool WebBackend::Impl::Sample() {
-  return gamepadApi && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS;
+  return emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
 // Reads one slot of the last sample into `reading`; false for an empty slot.
@@ -179,13 +193,6 @@ long WebBackend::Impl::SlotOfDevice(int index) {
     if (index-- == 0) return s;
   }
   return -1;
-}
-
-int WebBackend::Impl::DeviceOfSlot(long slot) {
-  int index = 0;
-  for (long s = 0; s < slot; ++s)
-    if (ReadSlot(s)) ++index;
-  return index;
 }
 
 bool WebBackend::Impl::SlotTaken(long slot, size_t except) {
@@ -212,10 +219,7 @@ EM_BOOL WebBackend::Impl::OnKey(int type, const EmscriptenKeyboardEvent* e, void
 }
 
 EM_BOOL WebBackend::Impl::OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
-  auto* m = static_cast<Impl*>(user);
-  bool gained = type == EMSCRIPTEN_EVENT_FOCUS;
-  if (gained == m->focused) return EM_FALSE;
-  m->focused = gained;
+  static_cast<Impl*>(user)->focused = type == EMSCRIPTEN_EVENT_FOCUS;
   return EM_FALSE;
 }
 
@@ -231,17 +235,6 @@ EM_BOOL WebBackend::Impl::OnResize(int, const EmscriptenUiEvent*, void* user) {
 
 EM_BOOL WebBackend::Impl::OnFullscreen(int, const EmscriptenFullscreenChangeEvent*, void* user) {
   static_cast<Impl*>(user)->Layout();
-  return EM_FALSE;
-}
-
-EM_BOOL WebBackend::Impl::OnGamepad(int type, const EmscriptenGamepadEvent* e, void* user) {
-  auto* m = static_cast<Impl*>(user);
-  // A pad that comes back is taken again by PadRead; one that goes lets go
-  // of its slot here.
-  if (type != EMSCRIPTEN_EVENT_GAMEPADCONNECTED) {
-    for (size_t id = 0; id < m->pads.size(); ++id)
-      if (m->pads[id].slot == e->index) m->pads[id].slot = -1;
-  }
   return EM_FALSE;
 }
 
@@ -267,12 +260,6 @@ bool WebBackend::Open(std::string* why) {
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, Impl::OnResize);
   emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_FALSE,
                                            Impl::OnFullscreen);
-  // A browser without the Gamepad API refuses these; the game is then
-  // played from the keyboard.
-  m.gamepadApi =
-      emscripten_set_gamepadconnected_callback(self, EM_FALSE, Impl::OnGamepad) == EMSCRIPTEN_RESULT_SUCCESS &&
-      emscripten_set_gamepaddisconnected_callback(self, EM_FALSE, Impl::OnGamepad) ==
-          EMSCRIPTEN_RESULT_SUCCESS;
   EmscriptenVisibilityChangeEvent visibility{};
   m.visible = emscripten_get_visibility_status(&visibility) != EMSCRIPTEN_RESULT_SUCCESS || !visibility.hidden;
   m.focused = KorvaneHasFocus() != 0;
@@ -341,7 +328,7 @@ bool WebBackend::SetMode(int width, int height) {
   if (width <= 0 || height <= 0) return false;
   impl_->modeWidth = width;
   impl_->modeHeight = height;
-  if (impl_->windowMade) impl_->Layout();
+  if (impl_->opened) impl_->PrepareSize(width, height);
   return true;
 }
 
@@ -352,14 +339,7 @@ void WebBackend::Present(const uint32_t* pixels, int width, int height, int pitc
   // The browser paints only when it has control: a second frame before a
   // wait would replace the first unseen.
   if (m.presentedSinceYield) m.Yield(HIDDEN_PAGE_SLACK_MS);
-  if (width != m.pictureWidth || height != m.pictureHeight) {
-    m.pictureWidth = width;
-    m.pictureHeight = height;
-    m.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
-    emscripten_set_canvas_element_size(CANVAS, width, height);
-    m.Layout();
-    m.wholePicture = true;
-  }
+  m.PrepareSize(width, height);
   // Only the rows the caller says changed go to the canvas; without its
   // account, all of them.
   int first = 0, last = height;
@@ -414,7 +394,7 @@ bool WebBackend::WaitForInput(uint64_t micros) {
 
 int WebBackend::PadCount() {
   Impl& m = *impl_;
-  if (!m.opened || !m.Sample()) return 0;
+  if (!m.Sample()) return 0;
   int count = 0;
   int slots = emscripten_get_num_gamepads();
   for (int s = 0; s < slots; ++s)
@@ -424,7 +404,7 @@ int WebBackend::PadCount() {
 
 bool WebBackend::PadDescribe(int index, PadInfo* out) {
   Impl& m = *impl_;
-  if (!m.opened || !m.Sample() || m.SlotOfDevice(index) < 0) return false;
+  if (!m.Sample() || m.SlotOfDevice(index) < 0) return false;
   *out = PadInfo{};
   std::snprintf(out->name, sizeof out->name, "%s", m.reading.id);
   GuidFromGamepadId(m.reading.id, out->guid);
@@ -434,7 +414,7 @@ bool WebBackend::PadDescribe(int index, PadInfo* out) {
 
 int WebBackend::PadOpen(int index) {
   Impl& m = *impl_;
-  if (!m.opened || !m.Sample()) return -1;
+  if (!m.Sample()) return -1;
   long slot = m.SlotOfDevice(index);
   if (slot < 0) return -1;
   for (size_t id = 0; id < m.pads.size(); ++id)

@@ -21,8 +21,8 @@ class WebBackend : public Backend {
   WebBackend(const WebBackend&) = delete;
   WebBackend& operator=(const WebBackend&) = delete;
 
-  // Listens to the page's keyboard, focus, visibility, size and gamepad
-  // events. Calling it again after success does nothing and returns true.
+  // Listens to the page's keyboard, focus, visibility and size events.
+  // Calling it again after success does nothing and returns true.
   // False, with a reason, only when the page has no #screen canvas.
   bool Open(std::string* why) override;
   // The browser window's inner size in device pixels.
@@ -38,6 +38,7 @@ class WebBackend : public Backend {
   // Also yields to the browser when the game has not waited for a while, so
   // that a loop that never presents cannot freeze the page.
   bool PollEvent(Event* out) override;
+  // Sizes the canvas and the picture buffer at once (after Open).
   bool SetMode(int width, int height) override;
   // Sends the rows that changed to the canvas. Two presents without a wait
   // between them yield to the browser first, so that each frame is painted.
@@ -55,7 +56,7 @@ class WebBackend : public Backend {
   // time: it is the refresh), cut short by a key-down.
   bool WaitForInput(uint64_t micros) override;
   // Pads from the Gamepad API, in the order of their slots; none when the
-  // browser has no Gamepad API.
+  // browser has no Gamepad API. Usable before Open.
   int PadCount() override;
   // name is the browser's id string; a pad with the "standard" mapping is a gamepad.
   bool PadDescribe(int index, PadInfo* out) override;
