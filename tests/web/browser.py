@@ -44,9 +44,10 @@ def _high_fd(fd):
 
 
 class Browser:
-    """One Chromium process with one page; commands go to that page."""
+    """One Chromium process with one page of width x height CSS pixels, scale device pixels to one
+    (screenshots are in device pixels); commands go to that page."""
 
-    def __init__(self, width=640, height=480, extra_args=()):
+    def __init__(self, width=640, height=480, extra_args=(), scale=1):
         self.profile = tempfile.mkdtemp(prefix="korvane-chromium-")
         to_browser_r, to_browser_w = (_high_fd(fd) for fd in os.pipe())
         from_browser_r, from_browser_w = (_high_fd(fd) for fd in os.pipe())
@@ -79,7 +80,7 @@ class Browser:
         self.call("Page.enable")
         self.call("Runtime.enable")
         self.call("Emulation.setFocusEmulationEnabled", enabled=True)
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
                   mobile=False)
 
     def _read_message(self):

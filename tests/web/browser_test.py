@@ -92,7 +92,7 @@ def target_slot(shot, slots):
 
 class Page(unittest.TestCase):
     """One browser and one game per test."""
-    width, height = 640, 480
+    width, height, scale = 640, 480, 1
     before = ""
     pad_at_start = False  # a pad the browser knows: the game starts at once, without a key
 
@@ -105,7 +105,7 @@ class Page(unittest.TestCase):
         cls.server.close()
 
     def setUp(self):
-        self.browser = Browser(self.width, self.height)
+        self.browser = Browser(self.width, self.height, scale=self.scale)
         if self.before:
             self.browser.before_scripts(self.before)
         self.browser.open(self.server.base + "korvane.html")
@@ -212,6 +212,11 @@ class Scaled(Page):
             for c in range(0, w, 5):
                 square = {s.at(left + (x0 + c) * 2 + dx, top + (y0 + r) * 2 + dy) for dx in (0, 1) for dy in (0, 1)}
                 self.assertEqual(len(square), 1, (c, r))
+
+
+class ScaledOnAHighDensityScreen(Scaled):
+    """The factor counts device pixels: 700 x 500 CSS pixels at 2 device pixels each are 1400 x 1000."""
+    width, height, scale = 700, 500, 2
 
 
 class Keyboard(Page):
