@@ -14,7 +14,6 @@ test=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
   xvfb xdotool imagemagick x11-utils libx11-dev libxdamage-dev libxtst-dev
   clang libclang-rt-14-dev
-  libxdamage-dev libxtst-dev
   appstream desktop-file-utils file
 )
 packages=("${play[@]}")
