@@ -60,11 +60,12 @@ def idle_cpu(url, seconds, game=False, pad=False):
             browser.wait_for(RUNNING)
         time.sleep(2)  # past start-up
         start_cpu, start = browser.cpu_seconds(), time.time()
-        frames = browser.evaluate("typeof Module === 'object' ? Module.korvaneFrames : 0") or 0
+        counts = "typeof Module === 'object' ? [Module.korvaneFrames || 0, Module.korvaneYields || 0] : [0, 0]"
+        frames, waits = browser.evaluate(counts)
         time.sleep(seconds)
         cpu, wall = browser.cpu_seconds() - start_cpu, time.time() - start
-        frames = (browser.evaluate("typeof Module === 'object' ? Module.korvaneFrames : 0") or 0) - frames
-        return cpu / wall, frames / wall
+        end_frames, end_waits = browser.evaluate(counts)
+        return cpu / wall, (end_frames - frames) / wall, (end_waits - waits) / wall
     finally:
         browser.close()
 
@@ -84,13 +85,14 @@ def main():
         times = first_frame_ms(server)
         print("page load to first frame: median %.0f ms, min %.0f, max %.0f (%d loads)" % (
             statistics.median(times), min(times), max(times), len(times)))
-        empty, _ = idle_cpu(EMPTY_RAF_PAGE, seconds)
+        empty, _, _ = idle_cpu(EMPTY_RAF_PAGE, seconds)
         print("idle CPU, all Chromium processes, empty rAF page: %.1f %% of a core" % (100 * empty))
         for pad in (False, True):
-            game, rate = idle_cpu(server.base + "korvane.html", seconds, game=True, pad=pad)
-            print("idle CPU, game %s: %.1f %% of a core (%.1f canvas updates/s), %.2f x the empty page" % (
-                "with a pad polled every 10 ms" if pad else "keyboard only", 100 * game, rate,
-                game / empty if empty else 0))
+            game, rate, waits = idle_cpu(server.base + "korvane.html", seconds, game=True, pad=pad)
+            print("idle CPU, game %s: %.1f %% of a core, %.2f x the empty page "
+                  "(%.1f canvas updates/s, %.1f refresh waits/s)" % (
+                      "with a pad polled every 10 ms" if pad else "keyboard only", 100 * game,
+                      game / empty if empty else 0, rate, waits))
     finally:
         server.close()
 

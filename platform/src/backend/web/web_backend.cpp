@@ -22,6 +22,7 @@
 // (korvaneWake), or timeoutMs, whichever comes first. The timeout only
 // matters where animation frames stop, as in a hidden page.
 EM_ASYNC_JS(void, KorvaneYield, (double timeoutMs), {
+  Module.korvaneYields = (Module.korvaneYields || 0) + 1;
   await new Promise(function(resolve) {
     var frame = 0, timer = 0;
     function finish() {
