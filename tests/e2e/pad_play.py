@@ -42,7 +42,7 @@ class PadPlay(unittest.TestCase):
                 with self.subTest(side=side, slot=slot):
                     self.game.send("axis %d %d" % (axis, ZONE_STICK[slot]))
                     self.game.settle()
-                    shot = self.game.shot()
+                    shot = self.game.shot_until(lambda s: s.sprite_shown(sprite, *places[slot]) > 0.95)
                     shown = [shot.sprite_shown(sprite, x, y) for x, y in places]
                     self.assertGreater(shown[slot], 0.95, shown)
                     self.assertLess(max(shown[s] for s in range(3) if s != slot), 0.5, shown)
@@ -70,7 +70,7 @@ class PadPlay(unittest.TestCase):
         self.game.send("unplug")
         self.assertTrue(self.game.wait_for("detach"))
         time.sleep(0.5)  # a strike shown at the unplug is over
-        first = self.game.shot()
+        first = self.game.shot_until(lambda s: s.area(*LEFT_BUTTON_ROW) == released_row)
         mallet = [first.sprite_shown("left_mallet_raised", x, y) for x, y in SIDES[0][3]]
         at = max(range(3), key=lambda i: mallet[i])
         self.assertGreater(mallet[at], 0.95, "the mallet is raised again")
@@ -89,7 +89,8 @@ class PadPlay(unittest.TestCase):
         self.game.send("replug", "axis %d %d" % (axis, ZONE_STICK[2]))
         self.assertTrue(self.game.wait_for("attach", 2))
         self.game.settle()
-        self.assertGreater(self.game.shot().sprite_shown(sprite, *places[2]), 0.95)
+        shot = self.game.shot_until(lambda s: s.sprite_shown(sprite, *places[2]) > 0.95)
+        self.assertGreater(shot.sprite_shown(sprite, *places[2]), 0.95)
 
 
 if __name__ == "__main__":

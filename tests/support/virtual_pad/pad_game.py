@@ -164,6 +164,15 @@ class PadGame:
     def shot(self):
         return Shot(self.xvfb.display)
 
+    def shot_until(self, shows, timeout=5):
+        """Screenshots until one shows what the predicate looks for (a slow machine draws late); the last one."""
+        deadline = time.time() + timeout
+        while True:
+            shot = self.shot()
+            if shows(shot) or time.time() > deadline:
+                return shot
+            time.sleep(0.05)
+
     def wait(self, timeout=30):
         try:
             return self.proc.wait(timeout=timeout)
