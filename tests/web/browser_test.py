@@ -254,6 +254,19 @@ class Keyboard(Page):
         self.assertEqual(self.browser.evaluate("Module.korvaneFrames"), frames, "no frame after the end")
 
 
+class FullScreen(Page):
+    def test_the_button_asks_for_full_screen_and_the_game_goes_on(self):
+        x, y = self.browser.evaluate("(function() { var r = document.getElementById('fullscreen')"
+                                     ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        for kind in ("mousePressed", "mouseReleased"):  # a real click: browsers want one for full screen
+            self.browser.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+        self.browser.wait_for("document.fullscreenElement === document.documentElement")
+        self.browser.wait_for("getComputedStyle(document.getElementById('bar')).display === 'none'")
+        self.press("z")
+        s = self.shot_after_frames()
+        self.assertGreater(sprite_shown(s, "left_mallet_raised", LEFT_SLOTS[2][0] - 50, LEFT_SLOTS[2][1]), 0.95)
+
+
 class WithoutGamepadApiOrFullScreen(Page):
     before = NO_GAMEPAD_API + NO_FULL_SCREEN
 
