@@ -26,7 +26,8 @@ bool InputPending();
 
 // Called by Flip with the back-end's clock and refresh period. The time at
 // which the frame now being flipped should be shown: `now` when it may be
-// shown at once, else a later time to wait for.
+// shown at once (also when it is due within a few milliseconds: the loop is
+// awake anyway), else a later time to wait for.
 uint64_t ShowTime(uint64_t now, uint64_t period);
 // The frame was shown at `now`: the grid moves on a period, and the input
 // it showed is no longer fresh.
@@ -36,11 +37,9 @@ void Stop();
 
 // For PeekMessageA on an empty queue: the time until which the loop may
 // wait before it has to draw the next frame, or 0 when it should draw now
-// (no frame on the screen yet, input pending, or the frame already due).
+// (no frame on the screen yet, input pending, or the frame due within a few
+// milliseconds).
 uint64_t IdleUntil(uint64_t now);
-// PeekMessageA reports the queue empty, so a frame is being drawn now; Flip
-// learns how long drawing takes, to wake the loop that much early.
-void DrawingStarts(uint64_t now);
 
 // Forgets everything (between tests).
 void Reset();

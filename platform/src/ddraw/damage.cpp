@@ -42,6 +42,24 @@ int Merge(backend::Rect* rects, int count) {
 
 }  // namespace
 
+bool Drawing::operator==(const Drawing& o) const {
+  auto same = [](const RECT& x, const RECT& y) {
+    return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+  };
+  if (kind != o.kind || a != o.a || b != o.b || c != o.c || !same(box, o.box)) return false;
+  if (kind == COPY && !same(source, o.source)) return false;
+  if (kind == TEXT && (textLength != o.textLength || std::memcmp(text, o.text, static_cast<size_t>(textLength)) != 0))
+    return false;
+  return true;
+}
+
+bool DrawingLog::SameAs(const DrawingLog& other) const {
+  if (!known || !other.known || count != other.count) return false;
+  for (int i = 0; i < count; ++i)
+    if (!(entries[i] == other.entries[i])) return false;
+  return true;
+}
+
 void Damage::Add(LONG left, LONG top, LONG right, LONG bottom, int width, int height) {
   left = std::max<LONG>(left, 0);
   top = std::max<LONG>(top, 0);

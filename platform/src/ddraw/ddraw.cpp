@@ -31,9 +31,14 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     pitch_ = ((width * (bpp / 8)) + 3) & ~3;
     buf_.memory.assign(static_cast<size_t>(pitch_) * height, 0);
     buf_.uniformKnown = true;  // all zero
+    // Room for the few surfaces a frame copies from, so that drawing a frame allocates nothing.
+    sources_.reserve(8);
+    dependents_.reserve(4);
     platform::LiveAdd(platform::Live::SURFACE, 1);
   }
   ~Surface() override {
+    SettleDependents();  // what they skipped copying from here, they copy now
+    DropSources();
     if (dc_) gdi::DeleteSurfaceDC(dc_);
     platform::LiveAdd(platform::Live::SURFACE, -1);
   }
@@ -124,6 +129,14 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
       }
       platform::pacing::Shown(now, period);
     }
+    // Both buffers change hands: whatever was put off on either is done,
+    // and what others skipped copying from either they copy now.
+    back_->SettleDependents();
+    SettleDependents();
+    back_->FinishFrame();
+    FinishFrame();
+    ++version_;
+    ++back_->version_;
     std::swap(buf_, back_->buf_);
     int count = Changes(*back_);
     b->Present(reinterpret_cast<const uint32_t*>(buf_.memory.data()), width_, height_, pitch_ / 4, changes_,
@@ -177,6 +190,7 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     if (rect && !Inside(*rect)) return DDERR_INVALIDRECT;
     if (locked_ || dc_) return DDERR_SURFACEBUSY;
     if (platform::TakeFault(platform::Fault::SURFACE_LOCK_BUSY)) return DDERR_WASSTILLDRAWING;
+    Settle();
     Describe(desc);
     uint8_t* p = buf_.memory.data();
     if (rect) p += static_cast<ptrdiff_t>(rect->top) * pitch_ + rect->left * (bpp_ / 8);
@@ -186,6 +200,7 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     // Whatever the caller writes through the pointer is not seen.
     Written();
     buf_.uniformKnown = false;
+    buf_.log->Forget();
     return DD_OK;
   }
 
@@ -203,6 +218,7 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
 
   HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override {
     if (!(flags & DDCKEY_SRCBLT)) return DDERR_UNSUPPORTED;
+    Written();  // a copy from here keyed the old way is another drawing now
     hasKey_ = key != nullptr;
     if (key) keyLow_ = key->dwColorSpaceLowValue, keyHigh_ = key->dwColorSpaceHighValue;
     return DD_OK;
@@ -217,6 +233,9 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     if (!display_->presented || before.touchedSincePresent || !now.uniformKnown || !before.uniformKnown ||
         now.uniform != before.uniform)
       return -1;
+    // The same drawings in the same order on the same colour: the same
+    // picture, without comparing a pixel.
+    if (now.log->SameAs(*before.log)) return 0;
     return ddraw::ChangedRects(now.memory.data(), now.damage, before.memory.data(), before.damage, pitch_, bpp_ / 8,
                                changes_);
   }
@@ -239,29 +258,158 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     Written();
     bool whole = r.left == 0 && r.top == 0 && r.right == width_ && r.bottom == height_;
     if (!whole) {
-      FillRect(r, value);
-      buf_.damage.Add(r.left, r.top, r.right, r.bottom, width_, height_);
+      ddraw::Drawing d;
+      d.kind = ddraw::Drawing::FILL;
+      d.box = r;
+      d.a = value;
+      if (!Skip(d)) FillRect(r, value);
+      Record(d, r);
       return;
     }
     if (buf_.uniformKnown && buf_.uniform == value) {
-      // Outside its damage the buffer has this colour already: a game that
-      // clears every frame only has to clear what it drew on.
-      for (int i = 0; i < buf_.damage.count; ++i) FillRect(buf_.damage.rects[i], value);
+      // Outside its damage the buffer has this colour already. A game that
+      // clears every frame most likely draws again what the buffer shows:
+      // the clear is put off, each drawing that repeats the old ones in
+      // order is left out (see Skip), and the first that does not makes
+      // the clear and the left-out drawings happen after all (Settle).
+      if (pending_.on) {
+        pending_.matched = 0;  // cleared again before anything was done for real
+        DropSources();
+      } else if (buf_.log->known && buf_.log->count > 0) {
+        pending_.on = true;
+        pending_.matched = 0;
+        pending_.damage = buf_.damage;
+        std::swap(pending_.log, buf_.log);  // the old frame's drawings, without copying them
+      } else {
+        for (int i = 0; i < buf_.damage.count; ++i) FillRect(buf_.damage.rects[i], value);
+      }
     } else {
+      EndPending();  // everything is overwritten: nothing put off matters any more
       FillRect(r, value);
     }
     buf_.uniformKnown = true;
     buf_.uniform = value;
     buf_.damage.Clear();
+    buf_.log->Clear();
+  }
+
+  // What the buffer holds is drawn once more, exactly: counts it as drawn.
+  void Record(const ddraw::Drawing& d, const RECT& box) {
+    buf_.damage.Add(box.left, box.top, box.right, box.bottom, width_, height_);
+    buf_.log->Add(d);
+  }
+
+  // Under a put-off clear: true when the drawing repeats the next of the
+  // old frame's drawings, so that its pixels are there already; otherwise
+  // the put-off work is done first and the drawing must be made.
+  bool Skip(const ddraw::Drawing& d) {
+    if (!pending_.on) return false;
+    if (buf_.log->known && buf_.log->count < ddraw::DrawingLog::MAX && pending_.matched < pending_.log->count &&
+        pending_.log->entries[pending_.matched] == d) {
+      ++pending_.matched;
+      if (d.kind == ddraw::Drawing::COPY) {
+        // The source must keep these pixels until they are copied for real.
+        auto* src = static_cast<Surface*>(const_cast<void*>(d.sourceSurface));
+        if (std::find(sources_.begin(), sources_.end(), src) == sources_.end()) {
+          sources_.push_back(src);
+          src->dependents_.push_back(this);
+        }
+      }
+      return true;
+    }
+    Settle();
+    return false;
+  }
+
+  // The put-off clear and the drawings left out, done now: the pixels
+  // become what was drawn.
+  void Settle() override {
+    if (!pending_.on) return;
+    if (pending_.matched < pending_.log->count) {
+      for (int i = 0; i < pending_.damage.count; ++i) FillRect(pending_.damage.rects[i], buf_.uniform);
+      for (int i = 0; i < pending_.matched; ++i) Redraw(buf_.log->entries[i]);
+    }  // else every old drawing was repeated: the pixels are right as they are
+    EndPending();
+  }
+
+  // A frame ends: the pixels must be what was drawn.
+  void FinishFrame() { Settle(); }
+
+  void EndPending() {
+    pending_.on = false;
+    DropSources();
+  }
+
+  // Surfaces that left out copies from this one copy them now, before its
+  // pixels change or go.
+  void SettleDependents() {
+    while (!dependents_.empty()) dependents_.back()->Settle();
+  }
+
+  void DropSources() {
+    for (Surface* src : sources_) src->dependents_.erase(std::find(src->dependents_.begin(), src->dependents_.end(), this));
+    sources_.clear();
+  }
+
+  gdi::PixelTarget Raw() { return gdi::PixelTarget(buf_.memory.data(), width_, height_, pitch_, bpp_); }
+
+  void Redraw(const ddraw::Drawing& d) {
+    switch (d.kind) {
+      case ddraw::Drawing::FILL:
+        FillRect(d.box, static_cast<uint32_t>(d.a));
+        break;
+      case ddraw::Drawing::COPY:
+        CopyPixels(d.box, *static_cast<const Surface*>(d.sourceSurface), d.source, d.c != ddraw::Drawing::KEY_NONE);
+        break;
+      case ddraw::Drawing::TEXT:
+        gdi::PaintText(Raw(), reinterpret_cast<const void*>(static_cast<uintptr_t>(d.a)),
+                       static_cast<COLORREF>(d.b >> 32), static_cast<int>(d.b & 0xFFFFFFFFu), d.box.left, d.box.top,
+                       d.text, d.textLength);
+        break;
+      case ddraw::Drawing::PIXEL:
+        gdi::WritePixel(Raw(), d.box.left, d.box.top, static_cast<COLORREF>(d.a));
+        break;
+    }
   }
 
   // gdi::Canvas
   void Drawn(LONG left, LONG top, LONG right, LONG bottom) override {
     Written();
+    Settle();
     buf_.damage.Add(left, top, right, bottom, width_, height_);
+    buf_.log->Forget();
+  }
+  bool Drawn(LONG left, LONG top, LONG right, LONG bottom, const gdi::DrawnText& text) override {
+    Written();
+    ddraw::Drawing d;
+    d.kind = ddraw::Drawing::TEXT;
+    d.box = RECT{text.x, text.y, 0, 0};
+    d.a = reinterpret_cast<uintptr_t>(text.face);
+    d.b = static_cast<uint64_t>(text.colour) << 32 | static_cast<uint32_t>(text.bkMode);
+    d.textLength = text.length;
+    bool fits = text.length <= ddraw::Drawing::MAX_TEXT;
+    if (fits) std::memcpy(d.text, text.text, static_cast<size_t>(text.length));
+    bool skip = fits && Skip(d);
+    if (!skip) Settle();
+    Record(d, RECT{left, top, right, bottom});
+    return skip;
+  }
+  bool Drawn(LONG left, LONG top, LONG right, LONG bottom, const gdi::DrawnPixel& pixel) override {
+    Written();
+    ddraw::Drawing d;
+    d.kind = ddraw::Drawing::PIXEL;
+    d.box = RECT{pixel.x, pixel.y, 0, 0};
+    d.a = pixel.colour;
+    bool skip = Skip(d);
+    Record(d, RECT{left, top, right, bottom});
+    return skip;
   }
 
+  // Before every write: what others left out copying from here they copy
+  // now, and copies from here from now on are other drawings.
   void Written() {
+    SettleDependents();
+    ++version_;
     if (caps_ & DDSCAPS_PRIMARYSURFACE) buf_.touchedSincePresent = true;
   }
 
@@ -278,9 +426,29 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
 
   // Copies src's rectangle s onto d, scaling by nearest pixel when the sizes
   // differ, and skipping pixels within the source's colour key when keyed.
-  void Copy(const RECT& d, const Surface& src, const RECT& s, bool keyed) {
+  void Copy(const RECT& d, Surface& src, const RECT& s, bool keyed) {
     Written();
-    buf_.damage.Add(d.left, d.top, d.right, d.bottom, width_, height_);
+    ddraw::Drawing drawing;
+    drawing.kind = ddraw::Drawing::COPY;
+    drawing.box = d;
+    drawing.source = s;
+    drawing.sourceSurface = &src;
+    drawing.a = src.id_;
+    drawing.b = src.version_;
+    drawing.c = keyed && src.hasKey_ ? static_cast<uint64_t>(src.keyHigh_) << 32 | src.keyLow_ : ddraw::Drawing::KEY_NONE;
+    if (&src == this) {
+      // A copy within one surface depends on what it overwrites.
+      Settle();
+      Record(drawing, d);
+      buf_.log->Forget();
+    } else {
+      if (Skip(drawing)) {
+        Record(drawing, d);
+        return;
+      }
+      src.Settle();
+      Record(drawing, d);
+    }
     CopyPixels(d, src, s, keyed);
   }
 
@@ -357,8 +525,24 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     bool uniformKnown = false;
     uint32_t uniform = 0;
     ddraw::Damage damage;
+    std::unique_ptr<ddraw::DrawingLog> log = std::make_unique<ddraw::DrawingLog>();  // what the damage holds, exactly
     bool touchedSincePresent = false;  // written after it was presented
   } buf_;
+  // Which surface this is (never reused) and how often it was written: what
+  // a copy from it puts down is known by the two.
+  uint64_t id_ = ++lastId;
+  uint64_t version_ = 0;
+  static inline uint64_t lastId = 0;
+  // A put-off clear: the frame the pixels still show, and how many of its
+  // drawings the frame being drawn has repeated so far.
+  struct Pending {
+    bool on = false;
+    int matched = 0;
+    ddraw::Damage damage;
+    std::unique_ptr<ddraw::DrawingLog> log = std::make_unique<ddraw::DrawingLog>();
+  } pending_;
+  std::vector<Surface*> sources_;     // whose pixels left-out copies still need
+  std::vector<Surface*> dependents_;  // who left out copies from this one
   ULONG refs_ = 1;
   Surface* back_ = nullptr;  // the primary's attached back buffer
   backend::Rect changes_[ddraw::MAX_CHANGED];

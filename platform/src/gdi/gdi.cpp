@@ -79,15 +79,15 @@ COLORREF RawToColor(int bpp, uint32_t raw) {
 }
 
 COLORREF ReadPixel(const PixelTarget& t, int x, int y) {
-  if (!t.bits || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
-  const uint8_t* row = t.bits + static_cast<ptrdiff_t>(y) * t.pitch;
+  if (t.Empty() || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
+  const uint8_t* row = t.Bits() + static_cast<ptrdiff_t>(y) * t.pitch;
   if (t.bpp == 16) return RawToColor(16, reinterpret_cast<const uint16_t*>(row)[x]);
   return RawToColor(32, reinterpret_cast<const uint32_t*>(row)[x]);
 }
 
 COLORREF WritePixel(const PixelTarget& t, int x, int y, COLORREF color) {
-  if (!t.bits || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
-  uint8_t* row = t.bits + static_cast<ptrdiff_t>(y) * t.pitch;
+  if (t.Empty() || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
+  uint8_t* row = t.Bits() + static_cast<ptrdiff_t>(y) * t.pitch;
   uint32_t raw = ColorToRaw(t.bpp, color);
   if (t.bpp == 16)
     reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(raw);
@@ -243,7 +243,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (!d || !s || rop != SRCCOPY) return FALSE;
   if (width == 0 || height == 0 || sw == 0 || sh == 0) return TRUE;
   gdi::PixelTarget dt = d->Target(), st = s->Target();
-  if (!dt.bits || !st.bits) return FALSE;
+  if (dt.Empty() || st.Empty()) return FALSE;
   // Negative extents mirror; normalise so that dest runs left-to-right and
   // top-to-bottom and the source steps carry the direction.
   bool flipX = (width < 0) != (sw < 0), flipY = (height < 0) != (sh < 0);
@@ -252,6 +252,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (sw < 0) sx += sw + 1, sw = -sw;
   if (sh < 0) sy += sh + 1, sh = -sh;
   dt.Touch(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
+  uint8_t* dbits = dt.Bits();
+  const uint8_t* sbits = st.Bits();
   bool fast = dt.bpp == 32 && st.bpp == 32;
   for (int row = 0; row < height; ++row) {
     int dy = y + row;
@@ -266,8 +268,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
       int sxx = sx + static_cast<int>(flipX ? sw - 1 - scol : scol);
       if (sxx < 0 || sxx >= st.width) continue;
       if (fast) {
-        reinterpret_cast<uint32_t*>(dt.bits + static_cast<ptrdiff_t>(dy) * dt.pitch)[dx] =
-            reinterpret_cast<const uint32_t*>(st.bits + static_cast<ptrdiff_t>(syy) * st.pitch)[sxx];
+        reinterpret_cast<uint32_t*>(dbits + static_cast<ptrdiff_t>(dy) * dt.pitch)[dx] =
+            reinterpret_cast<const uint32_t*>(sbits + static_cast<ptrdiff_t>(syy) * st.pitch)[sxx];
       } else {
         gdi::WritePixel(dt, dx, dy, gdi::ReadPixel(st, sxx, syy));
       }
@@ -291,6 +293,8 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
   DC* dc = gdi::FindDC(handle);
   if (!dc) return CLR_INVALID;
   gdi::PixelTarget t = dc->Target();
-  t.Touch(x, y, static_cast<LONG>(x) + 1, static_cast<LONG>(y) + 1);
-  return gdi::WritePixel(t, x, y, color & 0x00FFFFFF);
+  COLORREF c = color & 0x00FFFFFF;
+  if (t.Touch(x, y, static_cast<LONG>(x) + 1, static_cast<LONG>(y) + 1, gdi::DrawnPixel{x, y, c}))
+    return gdi::ReadPixel(t, x, y);  // there already
+  return gdi::WritePixel(t, x, y, c);
 }

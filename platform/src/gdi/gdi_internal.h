@@ -13,29 +13,74 @@ class SizedFace;
 
 namespace gdi {
 
-// A surface that keeps account of where it is drawn on (see ddraw.cpp), so
-// that a flip can tell what changed. Every write into a surface's pixels
-// through a device context reports the rectangle it may have touched.
+// What a context drew, told exactly, so that the surface can know the same
+// drawing again.
+struct DrawnText {
+  const void* face;  // a font::SizedFace, which lives until the process ends
+  COLORREF colour;
+  int bkMode;
+  int x, y;
+  const char* text;
+  int length;
+};
+struct DrawnPixel {
+  int x, y;
+  COLORREF colour;
+};
+
+// A surface behind a device context (see ddraw.cpp). It keeps account of
+// where it is drawn on, so that a flip can tell what changed, and it may put
+// off clearing itself while the frame it is given repeats the one it shows.
+// The contract is one seam: its pixels are reached only through
+// PixelTarget::Bits(), which first has the surface do whatever it put off,
+// and every drawing says beforehand where it will write.
 class Canvas {
  public:
+  // Does whatever was put off, so that the pixels are what was drawn.
+  virtual void Settle() = 0;
+  // A drawing is about to write within the rectangle; it cannot be told exactly.
   virtual void Drawn(LONG left, LONG top, LONG right, LONG bottom) = 0;
+  // The same, told exactly. True when the pixels hold that drawing already,
+  // done the same way onto the same picture: then it must not be drawn again.
+  virtual bool Drawn(LONG left, LONG top, LONG right, LONG bottom, const DrawnText& text) = 0;
+  virtual bool Drawn(LONG left, LONG top, LONG right, LONG bottom, const DrawnPixel& pixel) = 0;
 
  protected:
   ~Canvas() = default;
 };
 
 // Pixels a device context draws into: a surface's memory or a bitmap's.
-struct PixelTarget {
-  uint8_t* bits = nullptr;
+class PixelTarget {
+ public:
+  PixelTarget() = default;
+  PixelTarget(uint8_t* bits, int width, int height, int pitch, int bpp, Canvas* canvas = nullptr)
+      : width(width), height(height), pitch(pitch), bpp(bpp), bits_(bits), canvas_(canvas) {}
+
+  // The pixels, for reading or writing, once the surface behind them has
+  // done what it put off.
+  uint8_t* Bits() const {
+    if (canvas_) canvas_->Settle();
+    return bits_;
+  }
+  bool Empty() const { return bits_ == nullptr; }
+  // Before a drawing writes within the rectangle. With what it draws, true
+  // when it is on the pixels already and must be left out.
+  void Touch(LONG left, LONG top, LONG right, LONG bottom) const {
+    if (canvas_) canvas_->Drawn(left, top, right, bottom);
+  }
+  template <typename What>
+  bool Touch(LONG left, LONG top, LONG right, LONG bottom, const What& what) const {
+    return canvas_ && canvas_->Drawn(left, top, right, bottom, what);
+  }
+
   int width = 0;
   int height = 0;
   int pitch = 0;  // bytes per row
   int bpp = 32;   // 32: 0x00RRGGBB; 16: RGB 565
-  Canvas* canvas = nullptr;  // the surface behind a surface's context
-  // Before writing into the rectangle: tells the surface behind it.
-  void Touch(LONG left, LONG top, LONG right, LONG bottom) const {
-    if (canvas) canvas->Drawn(left, top, right, bottom);
-  }
+
+ private:
+  uint8_t* bits_ = nullptr;
+  Canvas* canvas_ = nullptr;  // the surface behind a surface's context
 };
 
 COLORREF ReadPixel(const PixelTarget& t, int x, int y);
@@ -44,6 +89,9 @@ COLORREF WritePixel(const PixelTarget& t, int x, int y, COLORREF color);
 // The raw pixel value of a colour in a target's format, and back.
 uint32_t ColorToRaw(int bpp, COLORREF color);
 COLORREF RawToColor(int bpp, uint32_t raw);
+// Draws text as TextOutA does, with the face given, into the target.
+void PaintText(const PixelTarget& t, const void* face, COLORREF colour, int bkMode, int x, int y, const char* text,
+               int length);
 
 enum class Kind { BITMAP, FONT };
 

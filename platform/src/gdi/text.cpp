@@ -58,37 +58,43 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
   if (!dc || (!text && length > 0) || length < 0) return FALSE;
   gdi::PixelTarget t = dc->Target();
   font::SizedFace* face = gdi::FaceOf(dc->font);
-  if (!t.bits || !face || length == 0) return TRUE;
+  if (t.Empty() || !face || length == 0) return TRUE;
 
-  if (t.canvas) {
-    // What the text covers: every glyph's box and, when opaque, its cell.
-    LONG left = x, right = x, pen = x, top = y, bottom = static_cast<LONG>(y) + font::CellHeight(face);
-    for (int i = 0; i < length; ++i) {
-      const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
-      if (!g) continue;
-      left = std::min<LONG>(left, pen + g->left);
-      right = std::max<LONG>(right, std::max<LONG>(pen + g->left + g->width, pen + g->advance));
-      top = std::min<LONG>(top, static_cast<LONG>(y) + g->top);
-      bottom = std::max<LONG>(bottom, static_cast<LONG>(y) + g->top + g->height);
-      pen += g->advance;
-    }
-    t.Touch(left, top, right, bottom);
+  // What the text covers: every glyph's box and, when opaque, its cell.
+  LONG left = x, right = x, pen = x, top = y, bottom = static_cast<LONG>(y) + font::CellHeight(face);
+  for (int i = 0; i < length; ++i) {
+    const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
+    if (!g) continue;
+    left = std::min<LONG>(left, pen + g->left);
+    right = std::max<LONG>(right, std::max<LONG>(pen + g->left + g->width, pen + g->advance));
+    top = std::min<LONG>(top, static_cast<LONG>(y) + g->top);
+    bottom = std::max<LONG>(bottom, static_cast<LONG>(y) + g->top + g->height);
+    pen += g->advance;
   }
-  if (dc->bkMode == OPAQUE) {
+  if (t.Touch(left, top, right, bottom, gdi::DrawnText{face, dc->textColor, dc->bkMode, x, y, text, length}))
+    return TRUE;  // the surface shows this very text already
+  gdi::PaintText(t, face, dc->textColor, dc->bkMode, x, y, text, length);
+  return TRUE;
+}
+
+namespace gdi {
+
+void PaintText(const PixelTarget& t, const void* faceHandle, COLORREF colour, int bkMode, int x, int y,
+               const char* text, int length) {
+  auto* face = static_cast<font::SizedFace*>(const_cast<void*>(faceHandle));
+  if (bkMode == OPAQUE) {
     // An opaque background box in white, the default background colour.
     int advance = font::DrawText(face, nullptr, 0, 0, 0, x, y, text, length, 0);  // measures only
     for (int row = 0; row < font::CellHeight(face); ++row)
-      for (int col = 0; col < advance; ++col) gdi::WritePixel(t, x + col, y + row, RGB(255, 255, 255));
+      for (int col = 0; col < advance; ++col) WritePixel(t, x + col, y + row, RGB(255, 255, 255));
   }
   if (t.bpp == 32) {
-    uint32_t rgb = gdi::ColorToRaw(32, dc->textColor);
-    font::DrawText(face, reinterpret_cast<uint32_t*>(t.bits), t.width, t.height, t.pitch / 4, x, y, text, length,
-                   rgb);
-    return TRUE;
+    font::DrawText(face, reinterpret_cast<uint32_t*>(t.Bits()), t.width, t.height, t.pitch / 4, x, y, text, length,
+                   ColorToRaw(32, colour));
+    return;
   }
   // Other depths blend pixel by pixel through the colour conversions.
   int pen = x;
-  COLORREF c = dc->textColor;
   for (int i = 0; i < length; ++i) {
     const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
     if (!g) continue;
@@ -97,15 +103,16 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
         int a = g->coverage[row * g->width + col];
         int px = pen + g->left + col, py = y + g->top + row;
         if (a == 0) continue;
-        COLORREF d = gdi::ReadPixel(t, px, py);
+        COLORREF d = ReadPixel(t, px, py);
         if (d == CLR_INVALID) continue;
         auto mix = [a](int dst, int src) { return dst + ((src - dst) * a + 127) / 255; };
-        gdi::WritePixel(t, px, py,
-                        RGB(mix(GetRValue(d), GetRValue(c)), mix(GetGValue(d), GetGValue(c)),
-                            mix(GetBValue(d), GetBValue(c))));
+        WritePixel(t, px, py,
+                   RGB(mix(GetRValue(d), GetRValue(colour)), mix(GetGValue(d), GetGValue(colour)),
+                       mix(GetBValue(d), GetBValue(colour))));
       }
     }
     pen += g->advance;
   }
-  return TRUE;
 }
+
+}  // namespace gdi

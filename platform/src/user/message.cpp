@@ -222,10 +222,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
     backend::Backend* b = platform::CurrentBackend();
     uint64_t now = b ? b->NowMicros() : 0;
     uint64_t until = loop && b ? platform::pacing::IdleUntil(now) : 0;
-    if (until == 0) {
-      if (loop) platform::pacing::DrawingStarts(now);
-      return FALSE;
-    }
+    if (until == 0) return FALSE;
     // The frame on the screen is still current: wait for the next one to
     // be due, a timer or input, whichever comes first (see pacing.h).
     b->WaitForInput(std::min(until, platform::NextTimerMicros()));

@@ -179,6 +179,7 @@ void SdlBackend::DesktopSize(int* width, int* height) {
 }
 
 bool SdlBackend::CreateWindow(const char* title) {
+  impl_->displayNews = true;  // talks to the display, which may answer with events
   Impl& m = *impl_;
   if (!m.videoUp || m.window) return false;
   SDL_Rect bounds{};
@@ -209,6 +210,7 @@ bool SdlBackend::CreateWindow(const char* title) {
 }
 
 void SdlBackend::ShowWindow(bool visible) {
+  impl_->displayNews = true;  // talks to the display, which may answer with events
   Impl& m = *impl_;
   if (!m.window || visible == m.shown) return;
   m.shown = visible;
@@ -236,6 +238,7 @@ void SdlBackend::DestroyWindow() {
 }
 
 void SdlBackend::ShowCursor(bool visible) {
+  impl_->displayNews = true;  // talks to the display, which may answer with events
   if (impl_->videoUp) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
@@ -261,6 +264,7 @@ void SdlBackend::Present(const uint32_t* pixels, int width, int height, int pitc
   Impl& m = *impl_;
   if (!m.window || !pixels || width <= 0 || height <= 0 || pitch < width) return;
   if (changedCount > 0 && !changed) changedCount = -1;
+  if (changedCount != 0) m.displayNews = true;  // Xlib may read events while it sends the picture
   if (m.renderer.Attached())
     m.renderer.Present(pixels, width, height, pitch, changed, changedCount, m.shown);
   else

@@ -88,6 +88,25 @@ void SdlBackend::Impl::TakeFromSdl() {
   }
 }
 
+bool SdlBackend::Impl::DisplayHasNews() {
+  if (displayNews || displayFd < 0) return true;
+  // The loop asks several times on each wake-up; a look a moment ago is
+  // fresh enough (a wait on the connection wakes at once for anything).
+  uint64_t now = MonotonicMicros();
+  if (now - quietAt < PUMP_INTERVAL_MICROS) return false;
+  pollfd fd{displayFd, POLLIN, 0};
+  displayNews = poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLERR | POLLHUP));
+  if (!displayNews) quietAt = now;
+  return displayNews;
+}
+
+void SdlBackend::Impl::Pump() {
+  SDL_PumpEvents();
+  lastPump = MonotonicMicros();
+  displayNews = false;
+  TakeFromSdl();
+}
+
 bool SdlBackend::PollEvent(Event* out) {
   Impl& m = *impl_;
   if (TakeCloseSignal()) {
@@ -104,10 +123,7 @@ bool SdlBackend::PollEvent(Event* out) {
     // times a frame, and the answer is fresh enough for a millisecond (a
     // wait for the refresh wakes at once for input anyway).
     uint64_t now = MonotonicMicros();
-    if (now - m.lastPump >= PUMP_INTERVAL_MICROS) {
-      SDL_PumpEvents();
-      m.lastPump = now;
-    }
+    if (now - m.lastPump >= PUMP_INTERVAL_MICROS && m.DisplayHasNews()) m.Pump();
     m.TakeFromSdl();
   }
   if (!m.queue.Pop(out)) {
@@ -134,12 +150,10 @@ bool SdlBackend::WaitForInput(uint64_t micros) {
     return false;
   }
   for (;;) {
-    if (m.displayFd >= 0) {
+    if (m.displayFd >= 0 && m.DisplayHasNews()) {
       // Reading the display empties Xlib's own buffer too, so that the
       // connection's descriptor then tells truly whether more has come.
-      SDL_PumpEvents();
-      m.lastPump = MonotonicMicros();
-      m.TakeFromSdl();
+      m.Pump();
     }
     // A full queue is a backlog of input the loop has yet to take.
     if (CloseSignalPending() || m.queue.HoldsWakingInput() || m.queue.Full()) return true;
@@ -149,8 +163,13 @@ bool SdlBackend::WaitForInput(uint64_t micros) {
     if (m.displayFd >= 0) {
       pollfd fd{m.displayFd, POLLIN, 0};
       timespec wait{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
-      // Readable, timed out or cut short by a signal: look again either way.
-      ppoll(&fd, 1, &wait, nullptr);
+      // Readable, timed out or cut short by a signal: look again either way;
+      // only a readable connection has anything for SDL.
+      int ready = ppoll(&fd, 1, &wait, nullptr);
+      if (ready > 0 && (fd.revents & (POLLIN | POLLERR | POLLHUP)))
+        m.displayNews = true;
+      else if (ready == 0)
+        m.quietAt = MonotonicMicros();
       continue;
     }
     // Elsewhere SDL waits, in whole milliseconds; the last stretch is slept exactly.

@@ -32,6 +32,17 @@ struct SdlBackend::Impl {
   int handedOut = 0;       // events PollEvent gave since it last said "none"
   uint64_t lastPump = 0;   // when SDL last read the display
   int displayFd = -1;      // the X server connection, waited on directly; -1: SDL waits
+  // Something may have arrived from the display that SDL has not looked at:
+  // a presented frame (Xlib may read events while it waits for a reply),
+  // or the connection was readable. Only then is SDL asked to pump.
+  bool displayNews = true;
+  uint64_t quietAt = 0;  // when the connection was last seen to hold nothing
+
+  // Whether pumping SDL can bring anything new (see displayNews); asks the
+  // connection without waiting when nothing says so.
+  bool DisplayHasNews();
+  // SDL_PumpEvents, and what it brings into `queue`.
+  void Pump();
 
   SdlPads pads;
   bool signalsInstalled = false;
