@@ -414,21 +414,43 @@ void Blits(IDirectDraw7* dd) {
              0);
   }
 
-  Case("Blt copy, scaled");
+  Case("Blt copy");
+  Fill(dest, FIELD);
+  RECT at = {3, 2, 7, 5};  // the sprite's own size
+  CHECK_EQ(dest->Blt(&at, sprite, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  auto copied = [&](int x, int y, bool keyed) {
+    bool inside = x >= 3 && x < 7 && y >= 2 && y < 5;
+    return inside && !(keyed && spritePixel(x - 3, y - 2) == KEY) ? spritePixel(x - 3, y - 2) : FIELD;
+  };
+  CHECK_EQ(Mismatches(dest, 16, 12, [&](int x, int y) { return copied(x, y, false); }), 0);
+  Case("Blt copy with the source key");
+  Fill(dest, FIELD);
+  CHECK_EQ(dest->Blt(&at, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+  CHECK_EQ(Mismatches(dest, 16, 12, [&](int x, int y) { return copied(x, y, true); }), 0);
+  // Stretching may filter (Wine's OpenGL renderer does), so only the
+  // destination rectangle and its corners are the same everywhere.
+  Case("Blt copy, enlarged");
   Fill(dest, FIELD);
   RECT to = {0, 0, 8, 6};
   CHECK_EQ(dest->Blt(&to, sprite, nullptr, DDBLT_WAIT, nullptr), DD_OK);
-  CHECK_EQ(Mismatches(dest, 16, 12, [&](int x, int y) {
-             return x < 8 && y < 6 ? spritePixel(x / 2, y / 2) : FIELD;
-           }),
-           0);
-  Case("Blt copy with the source key");
-  Fill(dest, FIELD);
-  CHECK_EQ(dest->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
-  CHECK_EQ(Mismatches(dest, 16, 12, [&](int x, int y) {
-             return x < 8 && y < 6 && spritePixel(x / 2, y / 2) != KEY ? spritePixel(x / 2, y / 2) : FIELD;
-           }),
-           0);
+  {
+    Locked l(dest);
+    if (CHECK(l.ok)) {
+      int outsideChanged = 0, insideLeft = 0;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+          bool inside = x < 8 && y < 6;
+          outsideChanged += !inside && l.At(x, y) != FIELD;
+          insideLeft += inside && l.At(x, y) == FIELD;
+        }
+      CHECK_EQ(outsideChanged, 0);
+      CHECK_EQ(insideLeft, 0);
+      CHECK_EQ(l.At(0, 0), spritePixel(0, 0));
+      CHECK_EQ(l.At(7, 0), spritePixel(3, 0));
+      CHECK_EQ(l.At(0, 5), spritePixel(0, 2));
+      CHECK_EQ(l.At(7, 5), spritePixel(3, 2));
+    }
+  }
 
   Case("Blt copy between formats");
   IDirectDrawSurface7* small = nullptr;
