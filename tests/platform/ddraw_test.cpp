@@ -16,18 +16,11 @@ constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr uint32_t BLUE = 0x0000FF;
 constexpr uint32_t RED = 0xFF0000;
 
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 class DDrawTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "DDrawTest";
-    ASSERT_NE(RegisterClassExA(&wc), 0);
-    window = CreateWindowExA(0, "DDrawTest", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    window = MakePlainWindow("DDrawTest");
     ASSERT_NE(window, nullptr);
     void* object = nullptr;
     ASSERT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr), DD_OK);

@@ -12,19 +12,11 @@
 #include "resources/resources.h"
 #include "support/layer_fixture.h"
 
-inline LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 class DisplayTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "DisplayTest";
-    ASSERT_NE(RegisterClassExA(&wc), 0);
-    mainWindow = CreateWindowExA(0, "DisplayTest", "Korvane", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                                 nullptr, nullptr);
+    mainWindow = MakePlainWindow("DisplayTest");
     ASSERT_NE(mainWindow, nullptr);
   }
   void TearDown() override {

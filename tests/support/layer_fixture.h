@@ -52,5 +52,17 @@ class LayerTest : public ::testing::Test {
     }
   }
 
+  // A plain top-level window of its own class, whose procedure does only
+  // default processing; null when it could not be made.
+  static LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+  static HWND MakePlainWindow(const char* className) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = className;
+    if (RegisterClassExA(&wc) == 0) return nullptr;
+    return CreateWindowExA(0, className, "Korvane", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+  }
+
   backend::FakeBackend fake;
 };
