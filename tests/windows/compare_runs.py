@@ -6,7 +6,7 @@ Usage: compare_runs.py WINDOWS.json NATIVE.json   (each written by play.py)
 Each run must show after every step what the game's rules make of it
 (play.py wrote that down beside what it saw), and the two runs must show the
 same: the mallets' slots and poses, whether each side's target stands normal
-or hit, and the score. Where a target stands is chance (the game picks it at
+or hit, the score and the last key's code. Where a target stands is chance (the game picks it at
 random), so a strike's slot may differ between the runs; it must be the slot
 of that run's own target. Prints one line a step and exits non-zero on any
 difference.
@@ -31,6 +31,7 @@ def signature(step):
         == ([left[0]] if left and left[1] == "striking" else []),
         # Points of strikes that were over before a shot caught them (tried again) do not count.
         "score": score - step.get("unseen", 0) if score is not None else None,
+        "last_key": shown.get("last_key"),
     }
     if step["step"] == "first frame":  # the first tick may come before the shot or after it
         del out["left_targets"], out["right_targets"]
@@ -61,7 +62,8 @@ def main(argv):
         if differing:
             problems.append("the runs differ in " + ", ".join("%s (%s / %s)" % (k, sw[k], sn[k]) for k in differing))
         print("%s  %-26s %s" % ("FAIL" if problems else "ok  ", w["step"], "; ".join(problems) or
-                                "mallets %s / %s, score %s" % (sw["left_mallet"], sw["right_mallet"], sw["score"])))
+                                "mallets %s / %s, score %s, last key %s"
+                                % (sw["left_mallet"], sw["right_mallet"], sw["score"], sw["last_key"])))
         failures += bool(problems)
     print("runs %s: %d step%s differ" % ("match" if not failures else "differ", failures,
                                          "" if failures == 1 else "s"))

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """play.py - plays the key script on a running game and writes down what each step shows on the screen.
 
-Usage: play.py DISPLAY WINDOW SCORE_TEXT OUT.json
+Usage: play.py DISPLAY WINDOW OVERLAY_TEXT OUT.json
 
 DISPLAY and WINDOW name the game's X display and window (xdotool's id);
-SCORE_TEXT is what that build's score_text helper printed, so the score on
-the screen is read with the same text rasteriser that drew it. The script:
+OVERLAY_TEXT is what that build's overlay_text helper printed, so the score
+and the last key's code on the screen are read with the same text rasteriser
+that drew them. The script:
 Q, A, Z, R, F, V, then a strike on the left target where a screenshot finds
 it, then a held strike key. After each step the state shown is written to
 OUT.json with what the game's rules make of the step; compare_runs.py holds
@@ -22,7 +23,7 @@ from sprites import LEFT_SLOTS, RIGHT_SLOTS, WHITE, read_bmp  # noqa: E402
 
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 WIDTH, HEIGHT = 640, 480
-SCORE_ORIGIN = (310, 225)
+TEXT_ORIGINS = {"score": (310, 225), "key": (5, 140)}  # where render.cpp writes them
 SETTLE_S = 5.0       # how long a step may take to show on a loaded machine under Wine
 STRIKE_SHOWN_S = 0.3  # the game shows a strike this long
 HOLD_S = 0.7          # a held key: past the strike's end, well before the X server's auto-repeat (-ardelay)
@@ -55,16 +56,17 @@ def mallet_places(side):
     return out
 
 
-def read_score_text(path):
-    """{value: (width, height, bytes)} from score_text's output."""
-    texts = {}
+def read_overlay_text(path):
+    """{"score" or "key": {value: (width, height, bytes)}} from overlay_text's output."""
+    texts = {kind: {} for kind in TEXT_ORIGINS}
     with open(path) as f:
         for line in f:
             parts = line.split()
-            if len(parts) == 5 and parts[0] == "score":
-                texts[int(parts[1])] = (int(parts[2]), int(parts[3]), bytes.fromhex(parts[4]))
-    if not texts:
-        raise SystemExit("play.py: no score texts in %s" % path)
+            if len(parts) == 5 and parts[0] in texts:
+                texts[parts[0]][int(parts[1])] = (int(parts[2]), int(parts[3]), bytes.fromhex(parts[4]))
+    for kind, values in texts.items():
+        if not values:
+            raise SystemExit("play.py: no %s texts in %s" % (kind, path))
     return texts
 
 
@@ -117,18 +119,19 @@ class Shot:
                 shown.append((slot, "unclear"))
         return shown
 
-    def score(self, texts):
-        """The score shown, read against this build's own score texts, or None."""
-        x0, y0 = SCORE_ORIGIN
-        for value, (w, h, pixels) in texts.items():
+    def number(self, kind, texts):
+        """The score or the last key's code shown, read against this build's own texts, or None."""
+        x0, y0 = TEXT_ORIGINS[kind]
+        for value, (w, h, pixels) in texts[kind].items():
             if all(self.at(x0 + x, y0 + y) == pixels[(y * w + x) * 3:(y * w + x) * 3 + 3]
                    for y in range(h) for x in range(w)):
                 return value
         return None
 
     def state(self, texts):
-        """What the frame shows: each mallet's slot and state, each side's targets, the score."""
-        out = {"score": self.score(texts)}
+        """What the frame shows: each mallet's slot and state, each side's targets, the score
+        and the last key's code."""
+        out = {"score": self.number("score", texts), "last_key": self.number("key", texts)}
         covered = set()
         for side in ("left", "right"):
             m = self.mallet(side)
@@ -174,9 +177,10 @@ class Player:
         if not ok:
             print("play: %-24s      expected %s" % ("", describe(expected)))
 
-    def expect(self, left, right, left_target=("any", "normal"), score=None):
+    def expect(self, left, right, left_target=("any", "normal"), score=None, key=ord("W")):
         return {"left_mallet": list(left), "right_mallet": list(right), "left_target": list(left_target),
-                "right_target": ["any", "normal"], "score": self.points if score is None else score}
+                "right_target": ["any", "normal"], "score": self.points if score is None else score,
+                "last_key": key}
 
     def strike(self, name, hold):
         """Moves the left mallet onto the left target found in a shot and strikes it, the key
@@ -231,9 +235,9 @@ class Player:
         first = self.shot()
         self.points = first["score"] if first["score"] is not None else 0
         # Targets come with the first 800 ms tick, which a slow start may have passed.
-        opening = {"left_mallet": [0, "raised"], "right_mallet": [0, "raised"], "score": 0}
+        opening = {"left_mallet": [0, "raised"], "right_mallet": [0, "raised"], "score": 0, "last_key": 0}
         self.record("first frame", first, opening)
-        self.settle(self.expect([0, "raised"], [0, "raised"]))
+        self.settle(self.expect([0, "raised"], [0, "raised"], key=0))
         left, right = [0, "raised"], [0, "raised"]
         for key in "QAZRFV":
             if key in "QAZ":
@@ -241,7 +245,7 @@ class Player:
             else:
                 right = ["RFV".index(key), "raised"]
             self.keys(key.lower())
-            expected = self.expect(left, right)
+            expected = self.expect(left, right, key=ord(key))
             self.record(key, self.settle(expected), expected)
         self.strike("strike", hold=False)
         self.strike("held strike", hold=True)
@@ -277,17 +281,17 @@ def describe(state):
             return ", ".join("%s at %s" % (kind, slot) for slot, kind in state[key]) or "none"
         want = state.get(key[:-1])
         return "none" if want and want[0] == "none" else "%s at %s" % (want[1], want[0]) if want else "?"
-    return "left %s, right %s; targets left %s, right %s; score %s" % (
+    return "left %s, right %s; targets left %s, right %s; score %s, last key %s" % (
         mallet(state.get("left_mallet")), mallet(state.get("right_mallet")), targets("left_targets"),
-        targets("right_targets"), state.get("score"))
+        targets("right_targets"), state.get("score"), state.get("last_key"))
 
 
 def main(argv):
     if len(argv) != 5:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
-    display, window, score_text, out = argv[1:]
-    steps = Player(display, window, read_score_text(score_text)).play()
+    display, window, overlay_text, out = argv[1:]
+    steps = Player(display, window, read_overlay_text(overlay_text)).play()
     with open(out, "w") as f:
         json.dump(steps, f, indent=1)
     return 0 if all(s["ok"] for s in steps) else 1

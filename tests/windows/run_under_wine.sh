@@ -5,9 +5,9 @@
 #
 # Builds, from the working tree as it is:
 #   $KORVANE_WIN_BUILD (default build-win): korvane.exe (mingw-w64), and in
-#     its conformance/ folder the conformance programs and score_text.exe;
+#     its conformance/ folder the conformance programs and overlay_text.exe;
 #   $KORVANE_NATIVE_BUILD (default build-wine-native): the native korvane,
-#     the same conformance programs and score_text, on our layer.
+#     the same conformance programs and overlay_text, on our layer.
 # Then runs the conformance programs on our layer and under Wine (a closing
 # count for each side), and each game on an Xvfb of its own (640x480x24, the
 # mode Wine's DirectDraw needs; auto-repeat only after 3 s, so a key held for
@@ -78,7 +78,7 @@ cmake --build "$win/conformance" -j "$jobs" >"$work/win-conformance-build.log" 2
 say "building the native programs in $native"
 cmake -S "$repo" -B "$native" $(generator "$native") -DKORVANE_BENCH=OFF >"$work/native-configure.log" 2>&1 ||
   { cat "$work/native-configure.log"; die "configuring the native build failed"; }
-cmake --build "$native" -j "$jobs" --target korvane score_text user_conformance gdi_conformance \
+cmake --build "$native" -j "$jobs" --target korvane overlay_text user_conformance gdi_conformance \
   ddraw_conformance dinput_conformance >"$work/native-build.log" 2>&1 ||
   { cat "$work/native-build.log"; die "building the native programs failed"; }
 exe=$win/korvane.exe
@@ -101,7 +101,7 @@ shoot() { import -display "$1" -window root -depth 8 "rgb:$2"; }
 
 # Runs one program until its first whole frame, shoots it, plays the key
 # script, sends Escape and checks the exit code. $1 name, $2 display, $3 the
-# score texts of its build, the rest the command.
+# overlay texts of its build, the rest the command.
 run_game() {
   local name=$1 disp=$2 texts=$3 pid window="" t0 shot=$work/$1.rgb rc i
   shift 3
@@ -149,17 +149,17 @@ run_game() {
   pass "$name: exit code 0 after Escape"
 }
 
-# Our side first: the conformance programs, the score texts, the game.
+# Our side first: the conformance programs, the overlay texts, the game.
 if "$repo/tests/conformance/run.sh" ours "$native/tests/conformance"; then
   pass "the conformance programs pass on our layer"
 else
   fail "a conformance program failed on our layer"
 fi
-SDL_VIDEODRIVER=dummy "$native/tests/conformance/score_text" >"$work/native.score" ||
-  die "the native score_text failed"
+SDL_VIDEODRIVER=dummy "$native/tests/conformance/overlay_text" >"$work/native.overlay" ||
+  die "the native overlay_text failed"
 start_xvfb native
 say "native: Xvfb on $display"
-run_game native "$display" "$work/native.score" env -u SDL_VIDEODRIVER "$native/korvane"
+run_game native "$display" "$work/native.overlay" env -u SDL_VIDEODRIVER "$native/korvane"
 
 start_xvfb windows
 say "windows: Xvfb on $display"
@@ -183,9 +183,9 @@ if "$repo/tests/conformance/run.sh" wine "$win/conformance"; then
 else
   fail "a conformance program failed under Wine"
 fi
-(cd "$win/conformance" && wine ./score_text.exe) 2>"$work/windows.score.log" | tr -d '\r' >"$work/windows.score" ||
-  { cat "$work/windows.score.log"; die "score_text.exe failed"; }
-run_game windows "$display" "$work/windows.score" wine "$exe"
+(cd "$win/conformance" && wine ./overlay_text.exe) 2>"$work/windows.overlay.log" | tr -d '\r' >"$work/windows.overlay" ||
+  { cat "$work/windows.overlay.log"; die "overlay_text.exe failed"; }
+run_game windows "$display" "$work/windows.overlay" wine "$exe"
 
 if python3 "$here/compare_frames.py" "$work/windows.rgb" "$work/native.rgb" "$repo/resources"; then
   pass "the first frames match"
