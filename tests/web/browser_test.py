@@ -249,6 +249,7 @@ class Keyboard(Page):
         self.browser.wait_for("document.body.dataset.state === 'ended'")
         self.assertIn("ended", self.browser.evaluate("document.getElementById('status').textContent"))
         self.assertIn("exit code 0", self.browser.evaluate("document.getElementById('status').textContent"))
+        self.assertFalse(self.browser.evaluate("document.body.classList.contains('quiet')"), "the line is shown")
         frames = self.browser.evaluate("Module.korvaneFrames")
         time.sleep(0.3)
         self.assertEqual(self.browser.evaluate("Module.korvaneFrames"), frames, "no frame after the end")

@@ -47,6 +47,40 @@ def first_frame_ms(server, runs=5):
     return times
 
 
+# Marks each key-down and each canvas update with the page's clock.
+KEY_TIMES = """
+window.korvaneKeyTimes = []; window.korvanePutTimes = [];
+window.addEventListener('keydown', function(e) { korvaneKeyTimes.push(performance.now()); }, true);
+var put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function() {
+  korvanePutTimes.push(performance.now());
+  return put.apply(this, arguments);
+};
+"""
+
+
+def key_latency_ms(server, keys=40):
+    """From each key-down event to the first canvas update after it, in the page's own clock."""
+    browser = Browser()
+    try:
+        browser.before_scripts(KNOWN_PAD + KEY_TIMES)
+        browser.open(server.base + "korvane.html")
+        browser.wait_for(RUNNING)
+        for i in range(keys):
+            code, vk = (("KeyZ", 90), ("KeyQ", 81))[i % 2]  # the mallet moves at every key
+            browser.key(code, code[-1].lower(), vk)
+            time.sleep(0.1 + 0.0137 * (i % 5))  # keys fall at different points of the refresh
+        keys_at, puts_at = browser.evaluate("[korvaneKeyTimes, korvanePutTimes]")
+        latencies = []
+        for k in keys_at:
+            later = [p for p in puts_at if p >= k]
+            if later:
+                latencies.append(later[0] - k)
+        return latencies
+    finally:
+        browser.close()
+
+
 def idle_cpu(url, seconds, game=False, pad=False):
     browser = Browser()
     try:
@@ -85,12 +119,16 @@ def main():
         times = first_frame_ms(server)
         print("page load to first frame: median %.0f ms, min %.0f, max %.0f (%d loads)" % (
             statistics.median(times), min(times), max(times), len(times)))
+        latencies = sorted(key_latency_ms(server))
+        print("key-down to the canvas update that shows it (in-page clock): median %.1f ms, p95 %.1f, max %.1f "
+              "(%d keys)" % (statistics.median(latencies), latencies[int(0.95 * (len(latencies) - 1))],
+                             latencies[-1], len(latencies)))
         empty, _, _ = idle_cpu(EMPTY_RAF_PAGE, seconds)
         print("idle CPU, all Chromium processes, empty rAF page: %.1f %% of a core" % (100 * empty))
         for pad in (False, True):
             game, rate, waits = idle_cpu(server.base + "korvane.html", seconds, game=True, pad=pad)
             print("idle CPU, game %s: %.1f %% of a core, %.2f x the empty page "
-                  "(%.1f canvas updates/s, %.1f refresh waits/s)" % (
+                  "(%.1f canvas updates/s, %.1f waits handed to the browser/s)" % (
                       "with a pad polled every 10 ms" if pad else "keyboard only", 100 * game,
                       game / empty if empty else 0, rate, waits))
     finally:

@@ -19,22 +19,22 @@
 // The little JavaScript the back-end needs beyond Emscripten's HTML5 calls.
 
 // Hands control to the browser until its next animation frame, a key-down
-// (korvaneWake), or timeoutMs, whichever comes first. The timeout only
-// matters where animation frames stop, as in a hidden page.
-EM_ASYNC_JS(void, KorvaneYield, (double timeoutMs), {
+// (korvaneWake), or timeoutMs, whichever comes first. 1 when the animation
+// frame came first.
+EM_ASYNC_JS(int, KorvaneYield, (double timeoutMs), {
   Module.korvaneYields = (Module.korvaneYields || 0) + 1;
-  await new Promise(function(resolve) {
+  return await new Promise(function(resolve) {
     var frame = 0, timer = 0;
-    function finish() {
+    function finish(byFrame) {
       if (Module.korvaneWake !== finish) return;
       Module.korvaneWake = null;
       cancelAnimationFrame(frame);
       clearTimeout(timer);
-      resolve();
+      resolve(byFrame === true ? 1 : 0);
     }
     Module.korvaneWake = finish;
-    frame = requestAnimationFrame(finish);
-    timer = setTimeout(finish, timeoutMs);
+    frame = requestAnimationFrame(function() { finish(true); });
+    timer = setTimeout(function() { finish(false); }, timeoutMs);
   });
 });
 
@@ -79,16 +79,16 @@ namespace backend {
 namespace {
 
 constexpr char CANVAS[] = "#screen";
-// How early an animation frame may come and still count as the refresh the
-// game waits for: the browser's frames and the layer's own 60 Hz grid are
-// not in step, and waiting for the frame after would halve the frame rate.
+// How early an animation frame may come and still end a wait for input as
+// if its time had come: the browser's frames and the layer's own 60 Hz grid
+// are not in step, and a frame drawn in the animation frame is shown at that
+// refresh, not the one after.
 constexpr uint64_t EARLY_FRAME_MICROS = 4000;
-// Beyond the time asked for, how long a wait may last while the browser
-// sends no animation frames (a hidden page).
-constexpr double HIDDEN_PAGE_SLACK_MS = 100.0;
 // The longest the game may run without handing the browser control.
 constexpr uint64_t MAX_BUSY_MICROS = 50000;
 constexpr int WEB_REFRESH_HZ = 60;
+// A refresh and a little: the longest wait for the next animation frame.
+constexpr double FRAME_WAIT_MS = 1000.0 / WEB_REFRESH_HZ + 1.0;
 
 struct Pad {
   std::string id;     // the browser's id string of the device
@@ -118,7 +118,7 @@ struct WebBackend::Impl {
   std::vector<Pad> pads;  // index = id
   EmscriptenGamepadEvent reading{};
 
-  void Yield(double timeoutMs);
+  bool Yield(double timeoutMs);
   void Push(const Event& e);
   void Layout();
   void PrepareSize(int width, int height);
@@ -134,10 +134,11 @@ struct WebBackend::Impl {
   static EM_BOOL OnFullscreen(int type, const EmscriptenFullscreenChangeEvent* e, void* user);
 };
 
-void WebBackend::Impl::Yield(double timeoutMs) {
-  KorvaneYield(std::max(timeoutMs, 0.0));
+bool WebBackend::Impl::Yield(double timeoutMs) {
+  bool byFrame = KorvaneYield(std::max(timeoutMs, 0.0)) != 0;
   lastYield = static_cast<uint64_t>(emscripten_get_now() * 1000.0);
   presentedSinceYield = false;
+  return byFrame;
 }
 
 void WebBackend::Impl::Push(const Event& e) {
@@ -212,10 +213,11 @@ EM_BOOL WebBackend::Impl::OnKey(int type, const EmscriptenKeyboardEvent* e, void
   out.alt = e->altKey != 0;
   out.repeat = out.type == EventType::KEY_DOWN && e->repeat != 0;
   m->Push(out);
-  // The game's keys are the game's; the browser keeps its shortcuts (with
-  // Ctrl or the system key) and function keys, so reload, full screen and
-  // the developer tools still work.
-  bool browserKey = e->ctrlKey || e->metaKey || (vk >= 0x70 && vk <= 0x87);
+  // The game's keys are the game's (F1 shows its controller page, not the
+  // browser's help); the browser keeps its shortcuts with Ctrl or the system
+  // key, reload (F5), full screen (F11) and the developer tools (F12).
+  constexpr int VK_F5 = 0x74, VK_F11 = 0x7A, VK_F12 = 0x7B;
+  bool browserKey = e->ctrlKey || e->metaKey || vk == VK_F5 || vk == VK_F11 || vk == VK_F12;
   return browserKey ? EM_FALSE : EM_TRUE;
 }
 
@@ -339,7 +341,7 @@ void WebBackend::Present(const uint32_t* pixels, int width, int height, int pitc
   if (!m.windowMade || !pixels || width <= 0 || height <= 0 || pitch < width) return;
   // The browser paints only when it has control: a second frame before a
   // wait would replace the first unseen.
-  if (m.presentedSinceYield) m.Yield(HIDDEN_PAGE_SLACK_MS);
+  if (m.presentedSinceYield) m.Yield(FRAME_WAIT_MS);
   m.PrepareSize(width, height);
   // Only the rows the caller says changed go to the canvas; without its
   // account, all of them.
@@ -379,17 +381,17 @@ uint64_t WebBackend::NowMicros() { return static_cast<uint64_t>(emscripten_get_n
 
 void WebBackend::WaitUntil(uint64_t micros) {
   for (uint64_t now = NowMicros(); now < micros; now = NowMicros())
-    impl_->Yield(static_cast<double>(micros - now) / 1000.0 + HIDDEN_PAGE_SLACK_MS);
+    impl_->Yield(static_cast<double>(micros - now) / 1000.0);
 }
 
 bool WebBackend::WaitForInput(uint64_t micros) {
   Impl& m = *impl_;
-  for (bool yielded = false;; yielded = true) {
+  for (bool byFrame = false;;) {
     for (const Event& e : m.events)
       if (e.type == EventType::KEY_DOWN || e.type == EventType::CLOSE_REQUEST) return true;
     uint64_t now = NowMicros();
-    if (now >= micros || (yielded && now + EARLY_FRAME_MICROS >= micros)) return false;
-    m.Yield(static_cast<double>(micros - now) / 1000.0 + HIDDEN_PAGE_SLACK_MS);
+    if (now >= micros || (byFrame && now + EARLY_FRAME_MICROS >= micros)) return false;
+    byFrame = m.Yield(static_cast<double>(micros - now) / 1000.0);
   }
 }
 

@@ -49,11 +49,12 @@ class WebBackend : public Backend {
   bool PresentWaitsForRefresh() override;
   // performance.now(), from the page's start.
   uint64_t NowMicros() override;
-  // Yields to the browser until the time has come.
+  // Yields to the browser (its timers and animation frames) until the time
+  // has come.
   void WaitUntil(uint64_t micros) override;
-  // Yields to the browser at each animation frame until the time has come
-  // (an animation frame at most a few milliseconds early counts as that
-  // time: it is the refresh), cut short by a key-down.
+  // The same, cut short by a key-down; an animation frame at most a few
+  // milliseconds before the time also ends it (false), as it is the refresh
+  // the time stands for.
   bool WaitForInput(uint64_t micros) override;
   // Pads from the Gamepad API, in the order of their slots; none when the
   // browser has no Gamepad API. Usable before Open.
