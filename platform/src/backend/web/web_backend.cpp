@@ -34,7 +34,7 @@ EM_ASYNC_JS(int, KorvaneYield, (double timeoutMs), {
     }
     Module.korvaneWake = finish;
     frame = requestAnimationFrame(function() { finish(true); });
-    timer = setTimeout(function() { finish(false); }, timeoutMs);
+    timer = setTimeout(function() { finish(false); }, Math.ceil(timeoutMs));
   });
 });
 
