@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=${KORVANE_WEB_BUILD:-$root/build-web}
-scripts/deps.sh --play emscripten dpkg-dev xz-utils
+scripts/deps.sh --play emscripten dpkg-dev xz-utils python3-fonttools
 
 # apt-get source with a private list of source archives, so that the
 # machine's own apt configuration stays as it is.
