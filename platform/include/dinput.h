@@ -10,18 +10,14 @@
 /* Results. */
 #define DI_OK S_OK
 #define DI_NOEFFECT S_FALSE
-#define DI_POLLEDDEVICE ((HRESULT)0x00000002L)
 #define DIERR_INVALIDPARAM E_INVALIDARG
 #define DIERR_NOINTERFACE E_NOINTERFACE
-#define DIERR_OUTOFMEMORY E_OUTOFMEMORY
 #define DIERR_GENERIC E_FAIL
 #define DIERR_OTHERAPPHASPRIO ((HRESULT)0x80070005L)
 #define DIERR_NOTACQUIRED ((HRESULT)0x8007000CL)
-#define DIERR_NOTINITIALIZED ((HRESULT)0x80070015L)
 #define DIERR_INPUTLOST ((HRESULT)0x8007001EL)
 #define DIERR_ACQUIRED ((HRESULT)0x800700AAL)
 #define DIERR_DEVICENOTREG ((HRESULT)0x80040154L)
-#define DIERR_UNPLUGGED ((HRESULT)0x80040209L)
 
 /* Enumeration. */
 #define DI8DEVCLASS_ALL 0
@@ -29,7 +25,6 @@
 #define DI8DEVCLASS_POINTER 2
 #define DI8DEVCLASS_KEYBOARD 3
 #define DI8DEVCLASS_GAMECTRL 4
-#define DIEDFL_ALLDEVICES 0x00000000
 #define DIEDFL_ATTACHEDONLY 0x00000001
 #define DIENUM_STOP 0
 #define DIENUM_CONTINUE 1
@@ -50,8 +45,6 @@
 /* Properties are named by small integers dressed up as GUID references. */
 #define MAKEDIPROP(prop) (*(const GUID*)(prop))
 #define DIPROP_RANGE MAKEDIPROP(4)
-#define DIPROPRANGE_NOMIN ((LONG)0x80000000)
-#define DIPROPRANGE_NOMAX ((LONG)0x7FFFFFFF)
 
 typedef struct DIDEVICEINSTANCEA {
   DWORD dwSize;
@@ -72,14 +65,14 @@ typedef struct DIPROPHEADER {
   DWORD dwHeaderSize;
   DWORD dwObj;
   DWORD dwHow;
-} DIPROPHEADER, *LPDIPROPHEADER;
+} DIPROPHEADER;
 typedef const DIPROPHEADER* LPCDIPROPHEADER;
 
 typedef struct DIPROPRANGE {
   DIPROPHEADER diph;
   LONG lMin;
   LONG lMax;
-} DIPROPRANGE, *LPDIPROPRANGE;
+} DIPROPRANGE;
 
 typedef struct DIOBJECTDATAFORMAT {
   const GUID* pguid;
@@ -95,7 +88,7 @@ typedef struct DIDATAFORMAT {
   DWORD dwDataSize;
   DWORD dwNumObjs;
   DIOBJECTDATAFORMAT* rgodf;
-} DIDATAFORMAT, *LPDIDATAFORMAT;
+} DIDATAFORMAT;
 typedef const DIDATAFORMAT* LPCDIDATAFORMAT;
 
 /* The extended joystick record of the standard joystick format. */
@@ -114,7 +107,7 @@ typedef struct DIJOYSTATE2 {
   LONG lFX, lFY, lFZ;
   LONG lFRx, lFRy, lFRz;
   LONG rglFSlider[2];
-} DIJOYSTATE2, *LPDIJOYSTATE2;
+} DIJOYSTATE2;
 
 /* The data format whose records are DIJOYSTATE2. */
 extern const DIDATAFORMAT c_dfDIJoystick2;
@@ -150,7 +143,6 @@ struct IDirectInput8A : IUnknown {
                               DWORD flags) = 0;
   virtual HRESULT CreateDevice(REFGUID instance, LPDIRECTINPUTDEVICE8A* device, LPUNKNOWN outer) = 0;
 };
-typedef IDirectInput8A* LPDIRECTINPUT8A;
 
 /* Creates the DirectInput object; DIERR_NOINTERFACE for any other IID. */
 HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID riid, LPVOID* out,

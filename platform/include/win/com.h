@@ -10,10 +10,8 @@ typedef struct _GUID {
   BYTE Data4[8];
 } GUID;
 typedef GUID IID;
-typedef GUID CLSID;
 typedef const GUID& REFGUID;
 typedef const IID& REFIID;
-typedef GUID* LPGUID;
 
 inline bool operator==(const GUID& a, const GUID& b) {
   if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
@@ -22,11 +20,6 @@ inline bool operator==(const GUID& a, const GUID& b) {
   return true;
 }
 inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
-
-#define STDMETHODCALLTYPE
-#define STDMETHOD(name) virtual HRESULT name
-#define STDMETHOD_(type, name) virtual type name
-#define PURE = 0
 
 /* The root of every interface: reference counting. Our objects are created
    with one reference; the last Release frees them. */

@@ -9,21 +9,15 @@
 #define CLR_INVALID 0xFFFFFFFF
 
 #define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
-#define IMAGE_CURSOR 2
-#define LR_DEFAULTCOLOR 0x00000000
 #define LR_LOADFROMFILE 0x00000010
 #define LR_CREATEDIBSECTION 0x00002000
 
 #define FW_DONTCARE 0
 #define FW_NORMAL 400
-#define FW_BOLD 700
 #define ANSI_CHARSET 0
-#define DEFAULT_CHARSET 1
 #define OUT_DEFAULT_PRECIS 0
 #define CLIP_DEFAULT_PRECIS 0
 #define DEFAULT_QUALITY 0
-#define ANTIALIASED_QUALITY 4
 #define DEFAULT_PITCH 0
 #define FF_DONTCARE 0
 
@@ -39,7 +33,7 @@ typedef struct tagBITMAP {
   WORD bmPlanes;
   WORD bmBitsPixel;
   LPVOID bmBits;
-} BITMAP, *LPBITMAP;
+} BITMAP;
 
 typedef struct tagBITMAPINFOHEADER {
   DWORD biSize;
@@ -79,7 +73,6 @@ BOOL DeleteObject(HGDIOBJ object);
    0 otherwise. The layer keeps every bitmap as 32-bit top-down rows;
    bmBitsPixel reports the depth it was made from. */
 int GetObjectA(HGDIOBJ object, int size, LPVOID out);
-#define GetObject GetObjectA
 
 /* A DIB section of 16, 24 or 32 bits per pixel, BI_RGB. */
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
@@ -87,7 +80,6 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 /* A bitmap resource (integer id or name) of the module, or with
    LR_LOADFROMFILE a .bmp file; NULL when there is none or it cannot be read. */
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
-#define LoadImage LoadImageA
 
 /* SRCCOPY only; scales by nearest pixel when the sizes differ, mirrors on
    negative sizes, clips to both contexts. */
@@ -104,9 +96,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face);
-#define CreateFont CreateFontA
 int SetBkMode(HDC dc, int mode);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 /* Writes the text with its character cell's top left at (x, y). */
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
-#define TextOut TextOutA

@@ -31,9 +31,4 @@ void SetLastError(DWORD code);
 DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
                      void* arguments);
 
-#define GetModuleHandle GetModuleHandleA
-#define OutputDebugString OutputDebugStringA
-#define lstrlen lstrlenA
-#define FormatMessage FormatMessageA
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

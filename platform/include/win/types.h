@@ -6,10 +6,6 @@
 
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
-#define FAR
-#define NEAR
-#define CONST const
 
 #ifndef TRUE
 #define TRUE 1
@@ -19,29 +15,17 @@
 /* Windows is LLP64: LONG and DWORD stay 32-bit on 64-bit systems. */
 typedef int32_t BOOL;
 typedef uint8_t BYTE;
-typedef uint8_t BOOLEAN;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef uint32_t ULONG;
-typedef int32_t INT;
 typedef uint32_t UINT;
-typedef int16_t SHORT;
-typedef uint16_t USHORT;
 typedef char CHAR;
-typedef unsigned char UCHAR;
-typedef void VOID;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
-typedef DWORD* LPDWORD;
-typedef LONG* LPLONG;
-typedef BYTE* LPBYTE;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
-typedef int64_t LONGLONG;
-typedef uint64_t ULONGLONG;
 
-typedef intptr_t INT_PTR;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
@@ -66,12 +50,8 @@ KORVANE_DECLARE_HANDLE(HDC);
 KORVANE_DECLARE_HANDLE(HBITMAP);
 KORVANE_DECLARE_HANDLE(HFONT);
 KORVANE_DECLARE_HANDLE(HBRUSH);
-KORVANE_DECLARE_HANDLE(HPEN);
 KORVANE_DECLARE_HANDLE(HICON);
 KORVANE_DECLARE_HANDLE(HMENU);
-KORVANE_DECLARE_HANDLE(HRGN);
-KORVANE_DECLARE_HANDLE(HPALETTE);
-KORVANE_DECLARE_HANDLE(HMONITOR);
 typedef HICON HCURSOR;
 typedef HINSTANCE HMODULE;
 typedef void* HGDIOBJ;
@@ -79,12 +59,12 @@ typedef void* HGDIOBJ;
 typedef struct tagPOINT {
   LONG x;
   LONG y;
-} POINT, *LPPOINT;
+} POINT;
 
 typedef struct tagSIZE {
   LONG cx;
   LONG cy;
-} SIZE, *LPSIZE;
+} SIZE;
 
 typedef struct tagRECT {
   LONG left;
@@ -92,10 +72,7 @@ typedef struct tagRECT {
   LONG right;
   LONG bottom;
 } RECT, *LPRECT;
-typedef const RECT* LPCRECT;
 
-#define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
 #define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(rgb) ((BYTE)(rgb))

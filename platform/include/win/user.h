@@ -7,20 +7,12 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
 /* Window messages. */
-#define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
-#define WM_MOVE 0x0003
-#define WM_SIZE 0x0005
-#define WM_ACTIVATE 0x0006
-#define WM_SETFOCUS 0x0007
-#define WM_KILLFOCUS 0x0008
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
-#define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
-#define WM_ACTIVATEAPP 0x001C
 #define WM_SETCURSOR 0x0020
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
@@ -43,33 +35,14 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define KF_REPEAT_BIT 30  /* the key was already down */
 
 /* Class and window styles. */
-#define CS_VREDRAW 0x0001
-#define CS_HREDRAW 0x0002
-#define CS_OWNDC 0x0020
 #define CS_CLASSDC 0x0040
-#define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
-#define WS_CHILD 0x40000000L
-#define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_MAXIMIZE 0x01000000L
-#define WS_CAPTION 0x00C00000L
-#define WS_SYSMENU 0x00080000L
-#define CW_USEDEFAULT ((int)0x80000000)
 
 /* ShowWindow commands. */
 #define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
 
 /* PeekMessage options. */
@@ -86,7 +59,6 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 /* Virtual-key codes. Letters and digits are their upper-case ASCII codes. */
 #define VK_BACK 0x08
 #define VK_TAB 0x09
-#define VK_CLEAR 0x0C
 #define VK_RETURN 0x0D
 #define VK_SHIFT 0x10
 #define VK_CONTROL 0x11
@@ -122,12 +94,6 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define VK_F12 0x7B
 #define VK_NUMLOCK 0x90
 #define VK_SCROLL 0x91
-#define VK_LSHIFT 0xA0
-#define VK_RSHIFT 0xA1
-#define VK_LCONTROL 0xA2
-#define VK_RCONTROL 0xA3
-#define VK_LMENU 0xA4
-#define VK_RMENU 0xA5
 #define VK_OEM_1 0xBA
 #define VK_OEM_PLUS 0xBB
 #define VK_OEM_COMMA 0xBC
@@ -153,8 +119,7 @@ typedef struct tagWNDCLASSEXA {
   LPCSTR lpszMenuName;
   LPCSTR lpszClassName;
   HICON hIconSm;
-} WNDCLASSEXA, *LPWNDCLASSEXA;
-typedef WNDCLASSEXA WNDCLASSEX;
+} WNDCLASSEXA;
 
 typedef struct tagCREATESTRUCTA {
   LPVOID lpCreateParams;
@@ -169,7 +134,7 @@ typedef struct tagCREATESTRUCTA {
   LPCSTR lpszName;
   LPCSTR lpszClass;
   DWORD dwExStyle;
-} CREATESTRUCTA, *LPCREATESTRUCTA;
+} CREATESTRUCTA;
 
 typedef struct tagMSG {
   HWND hwnd;
@@ -181,7 +146,6 @@ typedef struct tagMSG {
 } MSG, *LPMSG;
 
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 
 /* Window classes and windows. Registering returns a nonzero atom, or 0 when
@@ -238,10 +202,5 @@ int GetSystemMetrics(int index);
 /* Returns the previous cursor. SetCursor(NULL) hides the pointer. */
 HCURSOR SetCursor(HCURSOR cursor);
 
-#define RegisterClassEx RegisterClassExA
-#define CreateWindowEx CreateWindowExA
-#define DefWindowProc DefWindowProcA
 #define PeekMessage PeekMessageA
-#define DispatchMessage DispatchMessageA
-#define SendMessage SendMessageA
 #define PostMessage PostMessageA
