@@ -11,9 +11,9 @@ namespace backend {
 // One per page, over Emscripten's HTML5 interface. The picture goes to the
 // page's canvas (#screen) at its own size; the page shows it enlarged by the
 // largest whole factor that fits the browser window, black around it.
-// Waiting for the next refresh hands control back to the browser (Asyncify)
-// until its next animation frame, so the page stays responsive while the
-// game's loop runs.
+// Every wait hands control back to the browser (Asyncify) until a browser
+// timer, its next animation frame or a key-down, so the page stays
+// responsive while the game's loop runs.
 class WebBackend : public Backend {
  public:
   WebBackend();
