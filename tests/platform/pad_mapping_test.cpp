@@ -24,16 +24,15 @@ struct Ranges {
   }
 };
 
-DIJOYSTATE2 Map(const PadSample& sample, const Ranges& ranges = Ranges()) {
+DIJOYSTATE2 Map(const PadSample& sample, bool gamepad, const Ranges& ranges = Ranges()) {
   DIJOYSTATE2 out;
   std::memset(&out, 0x5A, sizeof(out));  // every member must be written
-  MapPadSample(sample, ranges.r, &out);
+  MapPadSample(sample, gamepad, ranges.r, &out);
   return out;
 }
 
 PadSample Gamepad() {
   PadSample s;
-  s.isGamepad = true;
   s.numAxes = backend::PAD_AXIS_COUNT;
   s.numButtons = backend::PAD_BUTTON_COUNT;
   return s;
@@ -83,7 +82,7 @@ TEST(PadMappingTest, GamepadAxesScaleIntoTheRangeOfTheirMember) {
     s.axes[c.padAxis] = c.value;
     Ranges ranges;
     ranges.r[c.slot] = c.range;
-    EXPECT_EQ(Map(s, ranges).*c.member, c.expected)
+    EXPECT_EQ(Map(s, true, ranges).*c.member, c.expected)
         << "pad axis " << c.padAxis << " = " << c.value << " into " << c.range.min << ".." << c.range.max;
   }
 }
@@ -118,7 +117,7 @@ TEST(PadMappingTest, EachGamepadControlPressesExactlyItsButton) {
     if (c.padButton >= 0) s.buttons[c.padButton] = 1;
     s.axes[backend::PAD_AXIS_TRIGGER_LEFT] = c.leftTrigger;
     s.axes[backend::PAD_AXIS_TRIGGER_RIGHT] = c.rightTrigger;
-    DIJOYSTATE2 out = Map(s);
+    DIJOYSTATE2 out = Map(s, true);
     for (int b = 0; b < 128; ++b)
       EXPECT_EQ(out.rgbButtons[b], b == c.expected ? 0x80 : 0x00) << c.control << ", record button " << b;
   }
@@ -139,7 +138,7 @@ TEST(PadMappingTest, DpadIsPovZeroInHundredthsOfDegreesClockwise) {
     s.buttons[backend::PAD_BUTTON_DPAD_RIGHT] = (c.pressed & R) != 0;
     s.buttons[backend::PAD_BUTTON_DPAD_DOWN] = (c.pressed & D) != 0;
     s.buttons[backend::PAD_BUTTON_DPAD_LEFT] = (c.pressed & L) != 0;
-    DIJOYSTATE2 out = Map(s);
+    DIJOYSTATE2 out = Map(s, true);
     EXPECT_EQ(out.rgdwPOV[0], c.expected) << "d-pad bits " << c.pressed;
     for (int p = 1; p < 4; ++p) EXPECT_EQ(out.rgdwPOV[p], CENTRED) << "unused POV " << p;
   }
@@ -162,7 +161,7 @@ TEST(PadMappingTest, PlainJoystickGivesAxesButtonsAndHatsByIndex) {
   Ranges ranges;
   ranges.r[platform::dinput::AXIS_X] = {0, 800};
   ranges.r[platform::dinput::AXIS_Y] = {0, 2000};
-  DIJOYSTATE2 out = Map(s, ranges);
+  DIJOYSTATE2 out = Map(s, false, ranges);
   EXPECT_EQ(out.lX, 0);
   EXPECT_EQ(out.lY, 2000);
   EXPECT_EQ(out.lZ, 32768);

@@ -571,7 +571,6 @@ TEST_F(SdlPadTest, AGamepadIsListedAndReadInPadOrder) {
   pad.Button(SDL_CONTROLLER_BUTTON_START, true);
   PadSample s;
   ASSERT_TRUE(sdl_.PadRead(id, &s));
-  EXPECT_TRUE(s.isGamepad);
   EXPECT_EQ(s.numAxes, PAD_AXIS_COUNT);
   EXPECT_EQ(s.numButtons, PAD_BUTTON_COUNT);
   EXPECT_EQ(s.axes[PAD_AXIS_LEFT_X], 0);
@@ -596,7 +595,6 @@ TEST_F(SdlPadTest, AnotherJoystickGivesItsRawControls) {
   stick.Hat(0, SDL_HAT_LEFTUP);
   PadSample s;
   ASSERT_TRUE(sdl_.PadRead(id, &s));
-  EXPECT_FALSE(s.isGamepad);
   EXPECT_EQ(s.numAxes, 3);
   EXPECT_EQ(s.numButtons, 5);
   EXPECT_EQ(s.numHats, 1);
@@ -677,7 +675,6 @@ TEST_F(SdlBackendTest, SdlGameControllerConfigStillMapsUnknownPads) {
   stick.Button(4, true);
   PadSample s;
   ASSERT_TRUE(sdl.PadRead(id, &s));
-  EXPECT_TRUE(s.isGamepad);
   EXPECT_EQ(s.axes[PAD_AXIS_LEFT_Y], 4321);
   EXPECT_EQ(s.buttons[PAD_BUTTON_EAST], 1);
   EXPECT_EQ(s.buttons[PAD_BUTTON_SOUTH], 0);

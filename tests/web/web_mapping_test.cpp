@@ -76,11 +76,11 @@ struct Reading {
   }
 };
 
-DIJOYSTATE2 Record(const backend::PadSample& sample) {
+DIJOYSTATE2 Record(const backend::PadSample& sample, bool gamepad) {
   platform::dinput::AxisRange ranges[platform::dinput::AXIS_SLOT_COUNT];
   for (auto& r : ranges) r = platform::dinput::DEFAULT_AXIS_RANGE;
   DIJOYSTATE2 out{};
-  platform::dinput::MapPadSample(sample, ranges, &out);
+  platform::dinput::MapPadSample(sample, gamepad, ranges, &out);
   return out;
 }
 
@@ -90,7 +90,6 @@ TEST(WebPads, StandardSticksAndTriggersInTheGamepadOrder) {
   r.Press(6, 0.25);  // a trigger only partly pulled
   r.Press(7, 1.0);
   backend::PadSample s = r.Sample();
-  EXPECT_TRUE(s.isGamepad);
   EXPECT_EQ(s.numAxes, backend::PAD_AXIS_COUNT);
   EXPECT_EQ(s.numButtons, backend::PAD_BUTTON_COUNT);
   EXPECT_EQ(s.numHats, 0);
@@ -123,7 +122,7 @@ TEST(WebPads, StandardButtonsGiveTheNativeDirectInputRecord) {
   for (const Case& c : cases) {
     Reading r(4, 17, true);
     r.Press(c.standardButton);
-    DIJOYSTATE2 record = Record(r.Sample());
+    DIJOYSTATE2 record = Record(r.Sample(), true);
     for (int b = 0; b < 32; ++b)
       EXPECT_EQ(record.rgbButtons[b], b == c.directInputButton ? 0x80 : 0) << c.standardButton << " " << b;
     EXPECT_EQ(record.rgdwPOV[0], c.pov) << c.standardButton;
@@ -150,14 +149,13 @@ TEST(WebPads, AnyOtherPadIsAPlainJoystickOfItsRawControls) {
   r.Press(31);
   r.Press(39);  // beyond what a record holds
   backend::PadSample s = r.Sample();
-  EXPECT_FALSE(s.isGamepad);
   EXPECT_EQ(s.numAxes, backend::PAD_MAX_AXES);
   EXPECT_EQ(s.numButtons, backend::PAD_MAX_BUTTONS);
   EXPECT_EQ(s.numHats, 0);
   const int16_t expected[8] = {0, -32768, 32767, 16384, 32767, -32768, 0, 8192};  // clamped, NaN at rest
   for (int a = 0; a < 8; ++a) EXPECT_EQ(s.axes[a], expected[a]) << a;
   for (int b = 0; b < 32; ++b) EXPECT_EQ(s.buttons[b], b == 1 || b == 31 ? 1 : 0) << b;
-  DIJOYSTATE2 record = Record(s);
+  DIJOYSTATE2 record = Record(s, false);
   EXPECT_EQ(record.rgbButtons[1], 0x80);  // the game's left strike, as natively
   EXPECT_EQ(record.lY, 0);
   EXPECT_EQ(record.lZ, 65535);  // axis 2 is Z, axis 3 Rz

@@ -53,9 +53,9 @@ struct PadInfo {
   bool isGamepad = false;  // its samples follow PadAxis/PadButton
 };
 
-// One sample. Axes are -32768..32767 (triggers 0..32767 on a gamepad).
+// One sample. Axes are -32768..32767 (triggers 0..32767 on a gamepad). How
+// to read it, as PadAxis/PadButton or by index, PadInfo::isGamepad says.
 struct PadSample {
-  bool isGamepad = false;  // as PadInfo says of the pad it came from
   int numAxes = 0;
   int numButtons = 0;
   int numHats = 0;

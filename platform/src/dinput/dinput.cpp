@@ -84,7 +84,7 @@ bool IsJoystickFormat(LPCDIDATAFORMAT f) {
 }
 
 bool SameSample(const backend::PadSample& a, const backend::PadSample& b) {
-  return a.isGamepad == b.isGamepad && a.numAxes == b.numAxes && a.numButtons == b.numButtons &&
+  return a.numAxes == b.numAxes && a.numButtons == b.numButtons &&
          a.numHats == b.numHats && std::equal(std::begin(a.axes), std::end(a.axes), std::begin(b.axes)) &&
          std::equal(std::begin(a.buttons), std::end(a.buttons), std::begin(b.buttons)) &&
          std::equal(std::begin(a.hats), std::end(a.hats), std::begin(b.hats));
@@ -218,7 +218,7 @@ class Device final : public ComObject<IDirectInputDevice8A> {
       acquired_ = false;
       return DIERR_INPUTLOST;
     }
-    MapPadSample(last_, ranges_, static_cast<DIJOYSTATE2*>(data));
+    MapPadSample(last_, (instance_.dwDevType & 0xFF) == DI8DEVTYPE_GAMEPAD, ranges_, static_cast<DIJOYSTATE2*>(data));
     return DI_OK;
   }
 

@@ -110,11 +110,11 @@ DWORD HatToPov(uint8_t bits) {
   return POV_CENTRED;
 }
 
-void MapPadSample(const backend::PadSample& sample, const AxisRange (&ranges)[AXIS_SLOT_COUNT],
+void MapPadSample(const backend::PadSample& sample, bool gamepad, const AxisRange (&ranges)[AXIS_SLOT_COUNT],
                   DIJOYSTATE2* out) {
   std::memset(out, 0, sizeof(*out));
   for (DWORD& pov : out->rgdwPOV) pov = POV_CENTRED;
-  if (sample.isGamepad)
+  if (gamepad)
     MapGamepad(sample, ranges, out);
   else
     MapJoystick(sample, ranges, out);

@@ -41,7 +41,7 @@ DWORD HatToPov(uint8_t bits);
 // 6..7 as the sliders, buttons by index, hats as POVs. Members with no
 // control behind them are 0, POVs without a hat 0xFFFFFFFF; pressed buttons
 // are 0x80.
-void MapPadSample(const backend::PadSample& sample, const AxisRange (&ranges)[AXIS_SLOT_COUNT],
+void MapPadSample(const backend::PadSample& sample, bool gamepad, const AxisRange (&ranges)[AXIS_SLOT_COUNT],
                   DIJOYSTATE2* out);
 
 }  // namespace dinput

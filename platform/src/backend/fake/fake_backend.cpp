@@ -23,7 +23,6 @@ void FakeBackend::PushClose() {
 int FakeBackend::AddPad(const PadInfo& info, int numAxes, int numButtons, int numHats) {
   Pad p;
   p.info = info;
-  p.sample.isGamepad = info.isGamepad;
   p.sample.numAxes = numAxes;
   p.sample.numButtons = numButtons;
   p.sample.numHats = numHats;

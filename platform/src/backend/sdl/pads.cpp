@@ -165,7 +165,6 @@ bool SdlPads::Read(int id, PadSample* out) {
   if (!pad.joystick) return false;
   *out = PadSample{};
   if (pad.controller) {
-    out->isGamepad = true;
     out->numAxes = PAD_AXIS_COUNT;
     out->numButtons = PAD_BUTTON_COUNT;
     for (int a = 0; a < PAD_AXIS_COUNT; ++a)

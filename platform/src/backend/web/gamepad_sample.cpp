@@ -54,7 +54,6 @@ bool ButtonDown(const GamepadReading& r, int i) {
 void PadSampleFromGamepad(const GamepadReading& reading, PadSample* out) {
   *out = PadSample{};
   if (reading.standard) {
-    out->isGamepad = true;
     out->numAxes = PAD_AXIS_COUNT;
     out->numButtons = PAD_BUTTON_COUNT;
     out->axes[PAD_AXIS_LEFT_X] = StickValue(Axis(reading, 0));
