@@ -162,19 +162,21 @@ void Modes(IDirectDraw7* dd) {
     bool ok;
     unsigned differs;  // who answers otherwise, and why
     const char* why;
+    HRESULT ours;      // what ours answers where it differs
   } modes[] = {
-      {640, 480, 32, true, 0, ""},
-      {640, 480, 16, true, conformance::OURS, "ours offers only 32 bits per pixel"},
-      {640, 480, 7, false, conformance::WINE, "Wine 8 takes a depth that no mode has"},
+      {640, 480, 32, true, 0, "", DD_OK},
+      {640, 480, 16, true, conformance::OURS, "ours offers only 32 bits per pixel", DDERR_INVALIDMODE},
+      {640, 480, 7, false, conformance::WINE, "Wine 8 takes a depth that no mode has", DDERR_INVALIDMODE},
       {1024, 768, 32, false, conformance::OURS,
-       "ours takes other sizes at 32 bits per pixel and scales the picture to the screen"},
-      {640, 480, 32, true, 0, ""},  // back to the game's mode
+       "ours takes other sizes at 32 bits per pixel and scales the picture to the screen", DD_OK},
+      {640, 480, 32, true, 0, "", DD_OK},  // back to the game's mode
   };
   for (const Mode& m : modes) {
     Case("SetDisplayMode(%lu, %lu, %lu)", static_cast<unsigned long>(m.w), static_cast<unsigned long>(m.h),
          static_cast<unsigned long>(m.bpp));
     HRESULT hr = dd->SetDisplayMode(m.w, m.h, m.bpp, 0, 0);
     CHECK_EQ_DIVERGES(m.differs, SUCCEEDED(hr), m.ok, m.why);
+    CHECK_ON(OURS, hr == m.ours);
   }
   Case("GetDisplayMode");
   DDSURFACEDESC2 d = Describe(0);
@@ -360,6 +362,7 @@ void Surfaces(IDirectDraw7* dd) {
   IDirectDrawSurface7* other = nullptr;
   HRESULT hr = CreateOffscreen(dd, 8, 8, &rgb555, &other);
   CHECK_DIVERGES(OURS, hr == DD_OK, "ours makes offscreen surfaces of 32-bit RGB and 16-bit RGB 565 only");
+  CHECK_ON(OURS, hr == DDERR_INVALIDPIXELFORMAT);
   if (other) other->Release();
   Case("");
 }
@@ -456,8 +459,9 @@ void Blits(IDirectDraw7* dd) {
   IDirectDrawSurface7* small = nullptr;
   if (CHECK_EQ(CreateOffscreen(dd, 4, 3, &RGB565, &small), DD_OK)) {
     Fill(small, 0xF800);
-    CHECK_DIVERGES(OURS, dest->Blt(&to, small, nullptr, DDBLT_WAIT, nullptr) == DD_OK,
-                   "ours copies only between surfaces of the same format");
+    HRESULT hr = dest->Blt(&to, small, nullptr, DDBLT_WAIT, nullptr);
+    CHECK_DIVERGES(OURS, hr == DD_OK, "ours copies only between surfaces of the same format");
+    CHECK_ON(OURS, hr == DDERR_UNSUPPORTED);
     small->Release();
   }
   sprite->Release();
