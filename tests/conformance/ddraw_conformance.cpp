@@ -184,10 +184,8 @@ void Modes(IDirectDraw7* dd) {
   CHECK_EQ(d.dwWidth, 640u);
   CHECK_EQ(d.dwHeight, 480u);
   CHECK_EQ(d.ddpfPixelFormat.dwRGBBitCount, 32u);
-  CHECK_DIVERGES(OURS,
-                 d.ddpfPixelFormat.dwRBitMask == 0xFF0000 && d.ddpfPixelFormat.dwGBitMask == 0x00FF00 &&
-                     d.ddpfPixelFormat.dwBBitMask == 0x0000FF,
-                 "ours leaves the mode's colour masks at 0");
+  CHECK(d.ddpfPixelFormat.dwRBitMask == 0xFF0000 && d.ddpfPixelFormat.dwGBitMask == 0x00FF00 &&
+        d.ddpfPixelFormat.dwBBitMask == 0x0000FF);
   Case("");
 }
 

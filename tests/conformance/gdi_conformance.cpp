@@ -114,8 +114,7 @@ void ContextsAndObjects() {
   if (!CHECK(initial != nullptr)) return;
   BITMAP bm;
   memset(&bm, 0, sizeof(bm));
-  CHECK_DIVERGES(OURS, GetObjectA(initial, sizeof(bm), &bm) == sizeof(bm) && bm.bmWidth == 1 && bm.bmHeight == 1,
-                 "ours gives a placeholder that is no bitmap");
+  CHECK(GetObjectA(initial, sizeof(bm), &bm) == sizeof(bm) && bm.bmWidth == 1 && bm.bmHeight == 1);
   CHECK_EQ(SelectObject(dc, b), static_cast<HGDIOBJ>(a));  // what it replaces
   CHECK_EQ(SelectObject(second, b), static_cast<HGDIOBJ>(nullptr));  // one context at a time
 
@@ -132,7 +131,7 @@ void ContextsAndObjects() {
   Case("a memory context's first bitmap selected again");
   HBITMAP d = MakeDib(1, 1, 32, &bits);
   HGDIOBJ first = SelectObject(second, d);
-  CHECK_DIVERGES(OURS, SelectObject(second, first) == d, "ours cannot select the placeholder again");
+  CHECK(SelectObject(second, first) == d);
   CHECK(DeleteDC(second));
   CHECK(DeleteObject(d));
   Case("");

@@ -167,8 +167,7 @@ void Creation() {
     CHECK_EQ(Make(), static_cast<HWND>(nullptr));
     CHECK_EQ(Count(WM_CREATE), r.create ? 1 : 0);
     CHECK_EQ(Count(WM_NCDESTROY), 1);
-    CHECK_DIVERGES(OURS, Count(WM_DESTROY) == 0,
-                   "ours sends WM_DESTROY before WM_NCDESTROY also to a window whose creation was refused");
+    CHECK_EQ(Count(WM_DESTROY), 0);
     if (!seen.empty()) CHECK(!IsWindow(seen[0].window));
   }
   ncCreateAnswer = TRUE;

@@ -73,7 +73,8 @@ TEST_F(UserTest, CreationFailsForUnknownClassRefusedCreateAndNoDisplay) {
 
   createAnswer = -1;
   EXPECT_EQ(Make(), nullptr);
-  EXPECT_EQ(Count(WM_DESTROY), 1);
+  EXPECT_EQ(Count(WM_DESTROY), 0);  // a window whose creation was refused gets WM_NCDESTROY only
+  EXPECT_EQ(Count(WM_NCDESTROY), 1);
   EXPECT_EQ(platform::LiveCount(platform::Live::WINDOW), 0);
 
   platform::ResetUserState();

@@ -6,7 +6,8 @@
 /* With no name: the running program's instance handle, never NULL. A name
    gives NULL: the program loads no other module. */
 HMODULE GetModuleHandleA(LPCSTR name);
-/* Milliseconds since the layer started, wrapping at 2^32. */
+/* Milliseconds of the back-end's monotonic clock (on the SDL back-end, since the
+   machine started, as on Windows), wrapping at 2^32. */
 DWORD GetTickCount(void);
 /* Writes the text to standard error, where a debugger would show it. */
 void OutputDebugStringA(LPCSTR text);

@@ -634,6 +634,9 @@ class DirectDraw final : public platform::ComObject<IDirectDraw7> {
     desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
     desc->ddpfPixelFormat.dwFlags = DDPF_RGB;
     desc->ddpfPixelFormat.dwRGBBitCount = 32;
+    desc->ddpfPixelFormat.dwRBitMask = 0xFF0000;
+    desc->ddpfPixelFormat.dwGBitMask = 0x00FF00;
+    desc->ddpfPixelFormat.dwBBitMask = 0x0000FF;
     return DD_OK;
   }
 

@@ -59,7 +59,16 @@ Pool<Font>& Fonts() { return Lasting<Pool<Font>>(); }
 // What a context that never had a font of ours has selected.
 Font& SystemFont() { return Lasting<Font>(); }
 // What a fresh memory DC has selected until the caller selects its own.
-Bitmap& StockBitmap() { return Lasting<Bitmap>(); }
+// A stock object: it can be selected into any number of contexts, measured
+// (1 x 1) and selected back, and deleting it does nothing.
+Bitmap& StockBitmap() {
+  Bitmap& b = Lasting<Bitmap>();
+  if (b.pixels.empty()) {
+    b.width = b.height = 1;
+    b.pixels.assign(1, 0);
+  }
+  return b;
+}
 
 }  // namespace
 
@@ -103,6 +112,7 @@ DC* FindDC(HDC dc) {
 
 Object* FindObject(HGDIOBJ object) {
   if (object == static_cast<Object*>(&SystemFont())) return &SystemFont();
+  if (object == static_cast<Object*>(&StockBitmap())) return &StockBitmap();
   if (Fonts().Has(object)) return static_cast<Font*>(static_cast<Object*>(object));
   if (Bitmaps().Has(object)) return static_cast<Bitmap*>(static_cast<Object*>(object));
   return nullptr;
@@ -146,10 +156,6 @@ using gdi::DC;
 
 HDC CreateCompatibleDC(HDC) {
   if (platform::TakeFault(platform::Fault::CREATE_COMPATIBLE_DC)) return nullptr;
-  if (gdi::StockBitmap().pixels.empty()) {
-    gdi::StockBitmap().width = gdi::StockBitmap().height = 1;
-    gdi::StockBitmap().pixels.assign(1, 0);
-  }
   DC* dc = gdi::NewDC();
   dc->memory = true;
   dc->bitmap = &gdi::StockBitmap();
@@ -170,11 +176,13 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
   if (o->kind == gdi::Kind::BITMAP) {
     if (!dc->memory) return nullptr;
     auto* b = static_cast<gdi::Bitmap*>(o);
-    // A bitmap can be selected into one memory context at a time.
-    if (b->selections > 0 && dc->bitmap != b) return nullptr;
+    bool stock = b == &gdi::StockBitmap();
+    // A bitmap can be selected into one memory context at a time; the stock
+    // one into any.
+    if (!stock && b->selections > 0 && dc->bitmap != b) return nullptr;
     gdi::Bitmap* previous = dc->bitmap;
     if (previous != &gdi::StockBitmap()) previous->selections--;
-    b->selections++;  // the stock bitmap has no handle, so b is never it
+    if (!stock) b->selections++;
     dc->bitmap = b;
     return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(previous));
   }
@@ -192,7 +200,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
 BOOL DeleteObject(HGDIOBJ object) {
   gdi::Object* o = gdi::FindObject(object);
   if (!o || o->selections > 0) return FALSE;
-  if (o == &gdi::SystemFont()) return TRUE;  // a stock object: deleting it does nothing
+  if (o == &gdi::SystemFont() || o == &gdi::StockBitmap()) return TRUE;  // stock objects: deleting one does nothing
   if (o->kind == gdi::Kind::BITMAP) {
     platform::LiveAdd(platform::Live::GDI_OBJECT, -1);
     gdi::Bitmaps().Free(static_cast<gdi::Bitmap*>(o));

@@ -14,6 +14,7 @@ struct Window {
   DWORD style = 0;
   bool visible = false;
   bool destroying = false;
+  bool refused = false;        // its creation was refused: it only ever gets WM_NCDESTROY
   bool backendWindow = false;  // this window owns the back-end's window
 };
 

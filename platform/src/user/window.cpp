@@ -126,6 +126,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   cs.dwExStyle = exStyle;
   LPARAM lp = reinterpret_cast<LPARAM>(&cs);
   if (!SendMessageA(handle, WM_NCCREATE, 0, lp) || SendMessageA(handle, WM_CREATE, 0, lp) == -1) {
+    if (Window* w = FindWindowRecord(handle)) w->refused = true;
     DestroyWindow(handle);
     return nullptr;
   }
@@ -141,7 +142,7 @@ BOOL DestroyWindow(HWND window) {
   if (!w || w->destroying) return FALSE;
   w->destroying = true;
   if (w->visible) ShowWindow(window, SW_HIDE);
-  SendMessageA(window, WM_DESTROY, 0, 0);
+  if (!w->refused) SendMessageA(window, WM_DESTROY, 0, 0);
   SendMessageA(window, WM_NCDESTROY, 0, 0);
   platform::KillWindowTimers(window);
   platform::DropWindowMessages(window);
