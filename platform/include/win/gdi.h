@@ -74,7 +74,10 @@ BOOL DeleteObject(HGDIOBJ object);
    bmBitsPixel reports the depth it was made from. */
 int GetObjectA(HGDIOBJ object, int size, LPVOID out);
 
-/* A DIB section of 16, 24 or 32 bits per pixel, BI_RGB. */
+/* A DIB section of 16, 24 or 32 bits per pixel, BI_RGB. Where the layer
+   differs from Windows: whatever the depth asked for, *bits points at rows of
+   32-bit 0x00RRGGBB pixels, top row first, and colours are kept exactly (a
+   16-bit section on Windows holds 5-5-5 words and rounds). */
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
 /* A bitmap resource (integer id or name) of the module, or with
