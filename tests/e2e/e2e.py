@@ -8,68 +8,20 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from sprites import LEFT_SLOTS, RIGHT_SLOTS, WHITE, read_bmp  # noqa: E402
+from shot import Shot  # noqa: E402
+from sprites import LEFT_SLOTS, RIGHT_SLOTS, WHITE  # noqa: E402
+from xvfb import Xvfb  # noqa: E402
 
 BINARY = os.environ.get("KORVANE_BINARY", "build/korvane")
-RESOURCES = os.environ.get("KORVANE_RESOURCES", os.path.join(os.path.dirname(__file__), "..", "..", "resources"))
-
-
-SPRITES = {name: read_bmp(os.path.join(RESOURCES, name + ".bmp")) for name in
-           ["left_mallet_raised", "left_mallet_striking", "right_mallet_raised", "target_normal"]}
-
-
-class Shot:
-    def __init__(self, display):
-        raw = subprocess.run(["import", "-display", display, "-window", "root", "-depth", "8", "rgb:-"],
-                             check=True, capture_output=True).stdout
-        self.width, self.height = 640, 480
-        assert len(raw) == 640 * 480 * 3, len(raw)
-        self.raw = raw
-
-    def at(self, x, y):
-        i = (y * self.width + x) * 3
-        return self.raw[i], self.raw[i + 1], self.raw[i + 2]
-
-    def sprite_shown(self, name, x, y):
-        w, h, rows = SPRITES[name]
-        drawn = shown = 0
-        for r in range(h):
-            for c in range(w):
-                p = rows[r][c]
-                if p == WHITE:
-                    continue
-                drawn += 1
-                shown += self.at(x + c, y + r) == p
-        return shown / drawn
-
-    def red_pixels(self):
-        return sorted((x, y) for y in range(225, 300) for x in range(0, 640) if self.at(x, y) == (255, 0, 0))
-
-    def ink(self, x0, y0, x1, y1):
-        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if self.at(x, y) != WHITE)
 
 
 class Game:
     def __init__(self, env=None):
-        self.display = ":%d" % (90 + os.getpid() % 100)
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.env.pop("SDL_VIDEODRIVER", None)
-        for _ in range(100):
-            if subprocess.run(["xdpyinfo", "-display", self.display], capture_output=True).returncode == 0:
-                break
-            time.sleep(0.05)
+        self.xvfb = Xvfb()
+        self.display = self.xvfb.display
+        self.env = self.xvfb.env()
         self.proc = subprocess.Popen([BINARY], env=self.env, stderr=subprocess.PIPE)
-        self.window = None
-        deadline = time.time() + 10
-        while time.time() < deadline and self.window is None:
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Korvane$"], env=self.env,
-                                 capture_output=True, text=True).stdout.split()
-            if out:
-                self.window = out[0]
-            else:
-                time.sleep(0.05)
+        self.window = self.xvfb.wait_for_window(process=self.proc)
         assert self.window, "the game's window never showed"
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=self.env, capture_output=True)
         time.sleep(0.3)
@@ -90,8 +42,7 @@ class Game:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.xvfb.close()
 
 
 class WholeProgram(unittest.TestCase):

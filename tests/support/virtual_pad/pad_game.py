@@ -1,6 +1,5 @@
 """pad_game.py - the real game under its own Xvfb with the virtual pad preloaded, for whole-program tests."""
 import os
-import select
 import signal
 import subprocess
 import sys
@@ -8,13 +7,13 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from sprites import WHITE, read_bmp  # noqa: E402
+from shot import Shot  # noqa: E402
+from xvfb import Xvfb  # noqa: E402,F401  (the tests take it from here)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..", "..")
 BINARY = os.environ.get("KORVANE_BINARY", os.path.join(ROOT, "build", "korvane"))
 PRELOAD = os.environ.get("KORVANE_VIRTUAL_PAD", os.path.join(ROOT, "build", "virtual_pad.so"))
-RESOURCES = os.environ.get("KORVANE_RESOURCES", os.path.join(ROOT, "resources"))
 SANITIZED = os.environ.get("KORVANE_SANITIZED", "OFF").upper() in ("ON", "1", "TRUE", "YES")
 
 # SDL game-controller axes and buttons in SDL's own order, which the virtual pad keeps.
@@ -22,75 +21,6 @@ AXIS_LEFT_Y, AXIS_RIGHT_Y = 1, 3
 BUTTON_SOUTH, BUTTON_EAST = 0, 1
 # Stick positions well inside each slot's band of the travel (top, middle, bottom).
 ZONE_STICK = [3300, 13100, 22900]
-
-SPRITES = {}
-
-
-def Sprite(name):
-    if name not in SPRITES:
-        SPRITES[name] = read_bmp(os.path.join(RESOURCES, name + ".bmp"))
-    return SPRITES[name]
-
-
-class Xvfb:
-    """An X server on a display number it picked itself, so parallel runs never collide."""
-
-    def __init__(self, size="640x480"):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
-                                      "-nolisten", "tcp"], pass_fds=[write_end],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.time() + 20
-        while not number.endswith(b"\n") and time.time() < deadline:
-            ready, _, _ = select.select([read_end], [], [], 0.5)
-            if ready:
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    break
-                number += chunk
-        os.close(read_end)
-        assert number.strip(), "Xvfb never named its display"
-        self.display = ":" + number.decode().strip()
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait()
-
-
-class Shot:
-    """A screenshot of the whole 640 x 480 screen."""
-
-    def __init__(self, display):
-        self.raw = subprocess.run(["import", "-display", display, "-window", "root", "-depth", "8", "rgb:-"],
-                                  check=True, capture_output=True).stdout
-        assert len(self.raw) == 640 * 480 * 3, len(self.raw)
-
-    def at(self, x, y):
-        i = (y * 640 + x) * 3
-        return self.raw[i], self.raw[i + 1], self.raw[i + 2]
-
-    def sprite_shown(self, name, x, y):
-        """The share of the sprite's drawn (non-white) pixels found on screen at (x, y)."""
-        w, h, rows = Sprite(name)
-        drawn = shown = 0
-        for r in range(h):
-            for c in range(w):
-                p = rows[r][c]
-                if p == WHITE:
-                    continue
-                drawn += 1
-                shown += self.at(x + c, y + r) == p
-        return shown / drawn
-
-    def area(self, x0, y0, x1, y1):
-        """The pixels of a rectangle, to compare with the same rectangle of another shot."""
-        return b"".join(self.raw[(y * 640 + x0) * 3:(y * 640 + x1) * 3] for y in range(y0, y1))
-
-    def red_pixels(self):
-        return sorted((x, y) for y in range(225, 300) for x in range(0, 640) if self.at(x, y) == (255, 0, 0))
-
 
 class PadGame:
     """The game with the virtual pad plugged in; commands go through a FIFO, events come back in a log."""
