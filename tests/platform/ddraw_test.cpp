@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/layer_fixture.h"
+#include "support/surface_pixels.h"
 
 namespace {
 
@@ -68,15 +69,7 @@ class DDrawTest : public LayerTest {
     fx.dwFillColor = colour;
     ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
   }
-  static uint32_t Pixel(IDirectDrawSurface7* s, int x, int y) {
-    DDSURFACEDESC2 d;
-    std::memset(&d, 0, sizeof(d));
-    d.dwSize = sizeof(d);
-    if (s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return 0xDEADBEEF;
-    uint32_t v = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch)[x];
-    s->Unlock(nullptr);
-    return v;
-  }
+  static uint32_t Pixel(IDirectDrawSurface7* s, int x, int y) { return SurfacePixel(s, x, y); }
   // A frame as a game draws it: white, then the sprite at (x, y).
   void DrawFrame(int x, int y) {
     Fill(back, WHITE);

@@ -11,6 +11,7 @@
 #include "image/bmp_reader.h"
 #include "resources/resources.h"
 #include "support/layer_fixture.h"
+#include "support/surface_pixels.h"
 
 class DisplayTest : public LayerTest {
  protected:
@@ -45,15 +46,7 @@ class DisplayTest : public LayerTest {
     return d;
   }
   // The raw pixel at (x, y) of a 32-bit surface.
-  static uint32_t Pixel(IDirectDrawSurface7* s, int x, int y) {
-    DDSURFACEDESC2 d;
-    std::memset(&d, 0, sizeof(d));
-    d.dwSize = sizeof(d);
-    if (s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return 0xDEADBEEF;
-    uint32_t v = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch)[x];
-    s->Unlock(nullptr);
-    return v;
-  }
+  static uint32_t Pixel(IDirectDrawSurface7* s, int x, int y) { return SurfacePixel(s, x, y); }
   // An offscreen surface of this size (32-bit unless bpp says 16).
   static IDirectDrawSurface7* MakeSurface(int w, int h, int bpp = 32) {
     DDSURFACEDESC2 d;
