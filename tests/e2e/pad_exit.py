@@ -41,7 +41,9 @@ class PadExit(unittest.TestCase):
                     try:
                         if not game.wait_for("read", 3):
                             unread = True
-                            self.fail("the game never read the pad:\n" + game.error_output())
+                            code = game.proc.poll()
+                            self.fail("the game never read the pad (%s):\n" % (
+                                "still running" if code is None else "exit code %d" % code) + game.error_output())
                         # Half the runs quit with Esc, half are asked to close by the system.
                         if run % 2:
                             game.key("Escape")

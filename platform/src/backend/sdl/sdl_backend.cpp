@@ -220,6 +220,7 @@ void SdlBackend::ShowWindow(bool visible) {
     // Without a window manager (a bare X server) nobody hands out the
     // keyboard; take it, as a window raised to the front has it on a desktop.
     if (!m.headless) SDL_SetWindowInputFocus(m.window);
+    m.focusAsked = !m.headless;
     m.surface.Exposed();
     m.renderer.Exposed();
   } else {

@@ -42,6 +42,14 @@ bool SdlBackend::Impl::Translate(const SDL_Event& e, Event* out) {
           return true;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
+          // The first ask for the keyboard may come before the server has
+          // the window on screen, and is then refused; once it shows, ask
+          // again, but only this once, so as never to take the keyboard
+          // from another program later.
+          if (focusAsked) {
+            focusAsked = false;
+            if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS)) SDL_SetWindowInputFocus(window);
+          }
           surface.Exposed();
           renderer.Exposed();
           return false;

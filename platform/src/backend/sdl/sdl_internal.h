@@ -19,6 +19,7 @@ struct SdlBackend::Impl {
   bool headless = false;  // dummy/offscreen drivers: no focus exists, a shown window counts as in front
   SDL_Window* window = nullptr;
   bool shown = false;
+  bool focusAsked = false;  // shown and asked for the keyboard; asked again once it is on screen
   int modeWidth = 0, modeHeight = 0;  // what SetMode was told, prepared for at window creation
 
   // How pictures reach the window: the renderer when renderDriver is set or
