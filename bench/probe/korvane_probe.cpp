@@ -97,10 +97,11 @@ class Probe : public backend::ForwardingBackend {
 }  // namespace
 
 int main(int argc, char** argv) {
-  font::WarmUp();  // as the real program's main does
   // Never destroyed: the controller, a global, is released at exit after main's statics.
   Probe& probe = *new Probe(argc > 1 ? std::atoi(argv[1]) : 100);
   platform::UseBackend(&probe);
+  platform::OpenBackend();  // as the real program's main does, before the warm-up
+  font::WarmUp();
   char commandLine[] = "";
   int code = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
   probe.Report();

@@ -6,15 +6,20 @@
 #include "layer.h"
 
 int main(int, char**) {
-  // The game writes text from its first frame on; fontconfig's start (a few
-  // milliseconds of reading its configuration and cache index) overlaps
-  // opening the display this way, and the first frame comes sooner.
-  font::WarmUp();
   // Never destroyed: the game's controller is a global whose destructor
   // releases its device through the back-end at exit, after main's statics
   // would have gone. The process ending frees the back-end's resources.
   backend::SdlBackend& sdl = *new backend::SdlBackend;
   platform::UseBackend(&sdl);
+  // The display first: opening it may fork (SDL's D-Bus start-up can launch
+  // a session bus helper), and a fork while another thread runs can leave
+  // the child stuck on a lock that thread held. A failure is remembered and
+  // reported by the window's creation.
+  platform::OpenBackend();
+  // The game writes text from its first frame on; fontconfig's start (a few
+  // milliseconds of reading its configuration and cache index) overlaps the
+  // window's creation and the display set-up this way.
+  font::WarmUp();
   char commandLine[] = "";
   return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
 }
