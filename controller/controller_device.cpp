@@ -4,6 +4,16 @@
 
 #include "controller.h"
 
+// The record and property layouts the device code relies on, checked
+// against whichever SDK the game is built with.
+static_assert(sizeof(DIJOYSTATE2) == 272, "DIJOYSTATE2 is the 272-byte joystick record");
+static_assert(offsetof(DIJOYSTATE2, lX) == 0 && offsetof(DIJOYSTATE2, lY) == 4 && offsetof(DIJOYSTATE2, lZ) == 8 &&
+                  offsetof(DIJOYSTATE2, lRz) == 20,
+              "the axes the game ranges are at their standard offsets");
+static_assert(offsetof(DIJOYSTATE2, rgdwPOV) == 32 && offsetof(DIJOYSTATE2, rgbButtons) == 48,
+              "hats and buttons are at their standard offsets");
+static_assert(sizeof(DIPROPRANGE) == 24 && sizeof(DIPROPHEADER) == 16, "a range property is 24 bytes, its header 16");
+
 HWND notifyWindow = nullptr;
 UINT_PTR pollTimerId = 0;
 

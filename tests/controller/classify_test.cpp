@@ -92,15 +92,4 @@ TEST(FillControllerState, OffsetsClassifiesAndReadsBitSevenOfButtons) {
   EXPECT_EQ(s.rightZone, ZONE_OUT);
 }
 
-TEST(DIJOYSTATE2, HasTheStandardLayout) {
-  EXPECT_EQ(sizeof(DIJOYSTATE2), 272u);
-  EXPECT_EQ(offsetof(DIJOYSTATE2, lY), 4u);
-  EXPECT_EQ(offsetof(DIJOYSTATE2, lZ), 8u);
-  EXPECT_EQ(offsetof(DIJOYSTATE2, lRz), 20u);
-  EXPECT_EQ(offsetof(DIJOYSTATE2, rgdwPOV), 32u);
-  EXPECT_EQ(offsetof(DIJOYSTATE2, rgbButtons), 48u);
-  EXPECT_EQ(sizeof(DIPROPRANGE), 24u);
-  EXPECT_EQ(sizeof(DIPROPHEADER), 16u);
-}
-
 }  // namespace
