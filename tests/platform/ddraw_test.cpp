@@ -48,15 +48,9 @@ class DDrawTest : public LayerTest {
   }
 
   IDirectDrawSurface7* MakeSprite(int w, int h, uint32_t colour) {
-    DDSURFACEDESC2 d;
-    std::memset(&d, 0, sizeof(d));
-    d.dwSize = sizeof(d);
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-    d.dwWidth = static_cast<DWORD>(w);
-    d.dwHeight = static_cast<DWORD>(h);
-    IDirectDrawSurface7* s = nullptr;
-    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+    IDirectDrawSurface7* s = MakeOffscreen(dd, w, h);
+    EXPECT_NE(s, nullptr);
+    if (!s) return nullptr;
     Fill(s, colour);
     DDCOLORKEY key{WHITE, WHITE};
     s->SetColorKey(DDCKEY_SRCBLT, &key);

@@ -49,24 +49,8 @@ class DisplayTest : public LayerTest {
   static uint32_t Pixel(IDirectDrawSurface7* s, int x, int y) { return SurfacePixel(s, x, y); }
   // An offscreen surface of this size (32-bit unless bpp says 16).
   static IDirectDrawSurface7* MakeSurface(int w, int h, int bpp = 32) {
-    DDSURFACEDESC2 d;
-    std::memset(&d, 0, sizeof(d));
-    d.dwSize = sizeof(d);
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-    d.dwWidth = static_cast<DWORD>(w);
-    d.dwHeight = static_cast<DWORD>(h);
-    if (bpp == 16) {
-      d.dwFlags |= DDSD_PIXELFORMAT;
-      d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-      d.ddpfPixelFormat.dwFlags = DDPF_RGB;
-      d.ddpfPixelFormat.dwRGBBitCount = 16;
-      d.ddpfPixelFormat.dwRBitMask = 0xF800;
-      d.ddpfPixelFormat.dwGBitMask = 0x07E0;
-      d.ddpfPixelFormat.dwBBitMask = 0x001F;
-    }
-    IDirectDrawSurface7* s = nullptr;
-    EXPECT_EQ(directDraw->CreateSurface(&d, &s, nullptr), DD_OK);
+    IDirectDrawSurface7* s = MakeOffscreen(directDraw, w, h, bpp);
+    EXPECT_NE(s, nullptr);
     return s;
   }
   // A sprite's picture straight from the program's resources.

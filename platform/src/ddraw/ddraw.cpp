@@ -133,8 +133,8 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     // and what others skipped copying from either they copy now.
     back_->SettleDependents();
     SettleDependents();
-    back_->FinishFrame();
-    FinishFrame();
+    back_->Settle();
+    Settle();
     ++version_;
     ++back_->version_;
     std::swap(buf_, back_->buf_);
@@ -331,9 +331,6 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
     }  // else every old drawing was repeated: the pixels are right as they are
     EndPending();
   }
-
-  // A frame ends: the pixels must be what was drawn.
-  void FinishFrame() { Settle(); }
 
   void EndPending() {
     pending_.on = false;
