@@ -23,6 +23,10 @@ uint64_t Earliest() { return s.input ? s.due - std::min(s.due, s.period) : s.due
 // vertical sync to meet, a frame a few milliseconds early is never seen, and
 // a wake-up saved is most of what an idle game costs.
 uint64_t Slack() { return std::min<uint64_t>(4000, s.period / 4); }
+// And a frame with nothing new waits this much longer for a timer due just
+// after it. Together the two cover a 10 ms poll at 60 Hz, so each frame
+// rides on a poll and a pad plugged in adds no wake-ups of its own.
+uint64_t LateSlack() { return s.period * 2 / 5; }
 
 }  // namespace
 
@@ -60,6 +64,14 @@ uint64_t IdleUntil(uint64_t now) {
   // would have to sleep once more.  Awake anyway shortly before, it draws now.
   uint64_t at = Earliest();
   return at > now + Slack() ? at : 0;
+}
+
+uint64_t WakeTime(uint64_t frameAt, uint64_t timerAt) {
+  if (timerAt <= frameAt) return timerAt;
+  // A frame held back only because one went early in this period shows
+  // input: it is not put off any further.
+  if (s.input) return frameAt;
+  return timerAt - frameAt <= LateSlack() ? timerAt : frameAt;
 }
 
 void Reset() { s = State{}; }

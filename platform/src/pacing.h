@@ -40,6 +40,11 @@ void Stop();
 // (no frame on the screen yet, input pending, or the frame due within a few
 // milliseconds).
 uint64_t IdleUntil(uint64_t now);
+// When that wait ends, given the frame's time from IdleUntil and the next
+// timer's: a timer falling due shortly after the frame takes the frame with
+// it, drawn a few milliseconds late on the timer's wake-up instead of on one
+// of its own. A frame that shows input is never put off.
+uint64_t WakeTime(uint64_t frameAt, uint64_t timerAt);
 
 // Forgets everything (between tests).
 void Reset();

@@ -340,12 +340,16 @@ TEST_F(DDrawTest, AThreadTimerIsDeliveredOnTimeWhileFramesArePacedToTheRefresh) 
   UINT_PTR timer = SetTimer(nullptr, 0, 10, CountTick);
   ASSERT_NE(timer, 0u);
   uint64_t presented = fake.FramesPresented();
+  uint64_t sleeps = fake.Sleeps();
   int frames = RunLoop(fake, 1000000, [&] {
     DrawFrame(0, 0);
     Flip();
   });
   KillTimer(nullptr, timer);
   EXPECT_EQ(ticks, 100);
+  // Frames with nothing new ride on the timer's wake-ups, a little early or
+  // late, rather than wake the loop on their own.
+  EXPECT_LE(fake.Sleeps() - sleeps, 101u);
   for (int i = 1; i < ticks && i < 200; ++i) EXPECT_EQ(tickTimes[i] - tickTimes[i - 1], 10000u) << i;
   // One frame a refresh, every one of them shown: the game's own count of
   // frames is the display's rate.

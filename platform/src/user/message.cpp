@@ -225,7 +225,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
     if (until == 0) return FALSE;
     // The frame on the screen is still current: wait for the next one to
     // be due, a timer or input, whichever comes first (see pacing.h).
-    b->WaitForInput(std::min(until, platform::NextTimerMicros()));
+    b->WaitForInput(platform::pacing::WakeTime(until, platform::NextTimerMicros()));
   }
 }
 

@@ -4,9 +4,11 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,8 +28,9 @@
  *   KORVANE_VPAD_KIND     gamepad (default: SDL's standard game-controller layout)
  *                         or joystick (a plain flight stick: 4 axes, 12 buttons, 1 hat)
  *   KORVANE_VPAD_PLUGGED  0 starts with the pad unplugged ("replug" plugs it in)
- * Commands are read and applied on the thread that pumps or waits for SDL's
- * events or updates its pads, which is the game's own thread. */
+ * Commands are taken from the FIFO by a thread of their own and applied on
+ * the thread that pumps or waits for SDL's events or updates its pads, which
+ * is the game's own thread. */
 
 static int gControl = -1;
 static int gLog = -1;
@@ -37,10 +40,52 @@ static SDL_JoystickID gInstance = -1;
 static char gPending[1024];
 static size_t gPendingLength = 0;
 
+/* What the FIFO's reader thread has taken in and the game's thread has yet
+ * to apply. The reader sleeps in read() until a command comes, so the game
+ * pays nothing for the FIFO while nobody drives the pad. */
+static pthread_mutex_t gInboxLock = PTHREAD_MUTEX_INITIALIZER;
+static char gInbox[4096];
+static size_t gInboxLength = 0;
+static int gInboxFull = 0; /* atomic: gInbox holds something */
+
+/* The log is a shared mapping of the file: a line costs a few stores and no
+ * system call, so logging every pad read does not show in the game's CPU
+ * figures, yet a reader sees each line at once and a crash loses none. The
+ * file grows a step at a time ahead of the writing; past the mapping, or
+ * where it cannot be made, lines are written with write(). */
+enum { LOG_MAP = 16 << 20, LOG_STEP = 64 << 10 };
+static char* gLogMap = NULL;
+static size_t gLogUsed = 0;   /* bytes of lines in the file */
+static size_t gLogSized = 0;  /* bytes the file has been grown to */
+
 static long long Now(void) {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+static void Append(const char* line, size_t n) {
+  if (gLogMap && gLogUsed + n <= LOG_MAP) {
+    if (gLogUsed + n > gLogSized) {
+      size_t want = (gLogUsed + n + LOG_STEP - 1) / LOG_STEP * LOG_STEP;
+      if (want > LOG_MAP) want = LOG_MAP;
+      if (ftruncate(gLog, (off_t)want) == 0) gLogSized = want;
+    }
+    if (gLogUsed + n <= gLogSized) {
+      memcpy(gLogMap + gLogUsed, line, n);
+      gLogUsed += n;
+      return;
+    }
+  }
+  if (gLogMap) {
+    /* From here on plain appends: the file ends where the lines end. */
+    if (ftruncate(gLog, (off_t)gLogUsed) != 0) return;
+    munmap(gLogMap, LOG_MAP);
+    gLogMap = NULL;
+    lseek(gLog, 0, SEEK_END);
+  }
+  ssize_t ignored = write(gLog, line, n);
+  (void)ignored;
 }
 
 static void Log(const char* what, const char* detail) {
@@ -50,9 +95,60 @@ static void Log(const char* what, const char* detail) {
                  : snprintf(line, sizeof line, "%s %lld\n", what, Now());
   if (n <= 0) return;
   if ((size_t)n >= sizeof line) n = (int)sizeof line - 1;
-  /* One write a line, so that a crash loses nothing already logged. */
-  ssize_t ignored = write(gLog, line, (size_t)n);
-  (void)ignored;
+  Append(line, (size_t)n);
+}
+
+/* At exit the file is cut back to its lines; a game that dies first leaves
+ * zero bytes after the last line, which readers stop at. */
+__attribute__((destructor)) static void EndLog(void) {
+  if (gLogMap && ftruncate(gLog, (off_t)gLogUsed) == 0) gLogSized = gLogUsed;
+}
+
+static void OpenLog(const char* path) {
+  gLog = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (gLog < 0) return;
+  struct stat st;
+  if (fstat(gLog, &st) != 0) return;
+  /* Lines already there (another run) are kept; a zero tail is not. */
+  size_t used = (size_t)st.st_size;
+  if (used > 0) {
+    char* old = mmap(NULL, used, PROT_READ, MAP_SHARED, gLog, 0);
+    if (old == MAP_FAILED) {
+      lseek(gLog, 0, SEEK_END);
+      return;
+    }
+    while (used > 0 && old[used - 1] == '\0') --used;
+    munmap(old, (size_t)st.st_size);
+  }
+  if (used >= LOG_MAP) {
+    lseek(gLog, (off_t)used, SEEK_SET);
+    return;
+  }
+  char* map = mmap(NULL, LOG_MAP, PROT_READ | PROT_WRITE, MAP_SHARED, gLog, 0);
+  if (map == MAP_FAILED) {
+    lseek(gLog, (off_t)used, SEEK_SET);
+    return;
+  }
+  gLogMap = map;
+  gLogUsed = used;
+  gLogSized = (size_t)st.st_size;
+}
+
+static void* ReadControl(void* unused) {
+  (void)unused;
+  char chunk[512];
+  for (;;) {
+    ssize_t n = read(gControl, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return NULL;
+    pthread_mutex_lock(&gInboxLock);
+    size_t room = sizeof gInbox - gInboxLength;
+    size_t take = (size_t)n < room ? (size_t)n : room; /* a flood beyond the inbox is dropped */
+    memcpy(gInbox + gInboxLength, chunk, take);
+    gInboxLength += take;
+    __atomic_store_n(&gInboxFull, 1, __ATOMIC_RELEASE);
+    pthread_mutex_unlock(&gInboxLock);
+  }
 }
 
 static void* Real(const char* name) {
@@ -70,15 +166,23 @@ static void Start(void) {
   const char* plugged = getenv("KORVANE_VPAD_PLUGGED");
   gWanted = !(plugged && strcmp(plugged, "0") == 0);
   const char* log = getenv("KORVANE_VPAD_LOG");
-  if (log && *log) gLog = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (log && *log) OpenLog(log);
   const char* control = getenv("KORVANE_VPAD_CONTROL");
   if (control && *control) {
     if (mkfifo(control, 0600) != 0 && errno != EEXIST)
       fprintf(stderr, "virtual_pad: cannot make %s: %s\n", control, strerror(errno));
     /* Held open for writing too, so the FIFO never reads as ended when a
      * driver closes it between commands. */
-    gControl = open(control, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    gControl = open(control, O_RDWR | O_CLOEXEC);
     if (gControl < 0) fprintf(stderr, "virtual_pad: cannot open %s: %s\n", control, strerror(errno));
+    pthread_t reader;
+    if (gControl >= 0) {
+      int error = pthread_create(&reader, NULL, ReadControl, NULL);
+      if (error == 0)
+        pthread_detach(reader);
+      else
+        fprintf(stderr, "virtual_pad: cannot start the FIFO's reader: %s\n", strerror(error));
+    }
   }
 }
 
@@ -183,11 +287,20 @@ static void Apply(const char* command) {
 }
 
 static void ApplyCommands(void) {
-  if (gControl < 0) return;
-  for (;;) {
-    ssize_t n = read(gControl, gPending + gPendingLength, sizeof gPending - 1 - gPendingLength);
-    if (n <= 0) break;
-    gPendingLength += (size_t)n;
+  if (!__atomic_load_n(&gInboxFull, __ATOMIC_ACQUIRE)) return;
+  char taken[sizeof gInbox];
+  pthread_mutex_lock(&gInboxLock);
+  size_t n = gInboxLength;
+  memcpy(taken, gInbox, n);
+  gInboxLength = 0;
+  __atomic_store_n(&gInboxFull, 0, __ATOMIC_RELAXED);
+  pthread_mutex_unlock(&gInboxLock);
+  for (size_t at = 0; at < n;) {
+    size_t take = n - at;
+    if (take > sizeof gPending - 1 - gPendingLength) take = sizeof gPending - 1 - gPendingLength;
+    memcpy(gPending + gPendingLength, taken + at, take);
+    at += take;
+    gPendingLength += take;
     gPending[gPendingLength] = '\0';
     char* line = gPending;
     char* end;

@@ -86,7 +86,9 @@ void FakeBackend::Present(const uint32_t* pixels, int width, int height, int pit
 }
 
 void FakeBackend::WaitUntil(uint64_t micros) {
-  if (micros > nowMicros_) nowMicros_ = micros;
+  if (micros <= nowMicros_) return;
+  nowMicros_ = micros;
+  ++sleeps_;
 }
 
 bool FakeBackend::WaitForInput(uint64_t micros) {

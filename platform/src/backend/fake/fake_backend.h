@@ -51,6 +51,8 @@ class FakeBackend : public Backend {
   // unless capturing is turned off (benchmarks measure the game, not the copy).
   void SetCapture(bool on) { capture_ = on; }
   uint64_t FramesPresented() const { return framesPresented_; }
+  // Times the layer slept on this clock (each a wake-up on a real system).
+  uint64_t Sleeps() const { return sleeps_; }
   const std::vector<uint32_t>& LastFrame() const { return lastFrame_; }
   int LastFrameWidth() const { return lastW_; }
   int LastFrameHeight() const { return lastH_; }
@@ -104,6 +106,7 @@ class FakeBackend : public Backend {
   bool foreground_ = true;
   std::string title_;
   int modeW_ = 0, modeH_ = 0;
+  uint64_t sleeps_ = 0;
   uint64_t nowMicros_ = 1000000;  // not zero, so that tests see real clock arithmetic
   std::deque<Event> events_;
   uint64_t framesPresented_ = 0;
