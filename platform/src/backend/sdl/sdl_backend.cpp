@@ -70,11 +70,14 @@ SdlBackend::~SdlBackend() {
 
 int SdlBackend::Impl::DisplayHz() {
   if (!videoUp) return 60;
+  uint64_t now = MonotonicMicros();
+  if (hz > 0 && now - hzAt < 1000000) return hz;
   SDL_DisplayMode mode{};
   int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0 || mode.refresh_rate <= 0)
-    return 60;
-  return mode.refresh_rate;
+  bool known = SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0;
+  hz = known ? mode.refresh_rate : 60;
+  hzAt = now;
+  return hz;
 }
 
 bool SdlBackend::Open(std::string* why) {
@@ -236,6 +239,7 @@ void SdlBackend::DestroyWindow() {
   m.window = nullptr;
   m.displayFd = -1;
   m.shown = false;
+  m.hz = 0;  // the next window may be on another display
 }
 
 void SdlBackend::ShowCursor(bool visible) {

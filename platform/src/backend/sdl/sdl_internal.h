@@ -53,7 +53,12 @@ struct SdlBackend::Impl {
   bool Translate(const SDL_Event& e, Event* out);
   // Moves what SDL has queued into `queue` while there is room.
   void TakeFromSdl();
+  // The refresh rate of the display the window is on. Asked of SDL at most
+  // once a second: finding the window's display costs more than the rest of
+  // an unchanged frame, and a flip asks for it every frame.
   int DisplayHz();
+  int hz = 0;
+  uint64_t hzAt = 0;
 };
 
 // CLOCK_MONOTONIC in microseconds.
