@@ -29,6 +29,7 @@ for screen in 640x480 1920x1080; do
   run --screen "$screen" --preload "$pad" --idle "$seconds" --busy "$seconds"
 done
 run --screen 3840x2160 --preload "$pad" --busy "$seconds"
+"$tool" --wake-floor "$seconds"
 KORVANE_RENDERER=software run --screen 1920x1080 --label "no pad, KORVANE_RENDERER=software" --idle "$seconds"
 echo
 echo "| start-up: exec to the first frame on screen | | screen | runs | median ms | p95 ms | max ms |"

@@ -500,6 +500,27 @@ static void Latency(const Options* o, Server* s, Game* g, int count, int byPad) 
   fflush(stdout);
 }
 
+/* What waking alone costs on this machine: a program that does nothing but
+ * wake every 10 ms, as the pad's poll wakes the game, its CPU taken the way
+ * the game's is. On a virtual machine this floor is much of an idle game's
+ * figure with a pad plugged in. */
+static void WakeFloor(double seconds) {
+  pid_t pid = fork();
+  if (pid < 0) Fail("fork");
+  if (pid == 0) {
+    const struct timespec tick = {0, 10000000};
+    for (;;) ppoll(NULL, 0, &tick, NULL);
+  }
+  usleep(1000000);
+  double cpu0 = CpuSeconds(pid), t0 = NowMs();
+  usleep((useconds_t)(seconds * 1e6));
+  double cpu1 = CpuSeconds(pid), t1 = NowMs();
+  kill(pid, SIGKILL);
+  waitpid(pid, NULL, 0);
+  printf("| a program that only wakes every 10 ms | — | idle | %.2f | — | — | — |\n", (cpu1 - cpu0) * 1e5 / (t1 - t0));
+  fflush(stdout);
+}
+
 static void Usage(void) {
   fprintf(stderr,
           "usage: korvane_outside --game BIN --resources DIR [--screen WxH] [--preload virtual_pad.so]\n"
@@ -507,7 +528,8 @@ static void Usage(void) {
           "Starts its own Xvfb and the game, then prints table rows (times in ms, CPU in %% of one core):\n"
           "  --startups N  N starts: exec to the first frame on screen  | label | screen | n | median | p95 | max |\n"
           "  --idle/--busy S seconds untouched / a key every 50 ms       | label | screen | phase | game | X | RSS MB | polls |\n"
-          "  --keys N, --pad-moves N  input to the damage that shows it  | what | label | screen | n | median | p95 | p99 | max | missed |\n");
+          "  --keys N, --pad-moves N  input to the damage that shows it  | what | label | screen | n | median | p95 | p99 | max | missed |\n"
+          "korvane_outside --wake-floor S: the CPU of a program that only wakes every 10 ms, over S seconds (no game, no X)\n");
   exit(2);
 }
 
@@ -542,7 +564,10 @@ int main(int argc, char** argv) {
       o.padMoves = atoi(v);
     else if (!strcmp(a, "--seed"))
       gSeed = (unsigned)atoi(v);
-    else
+    else if (!strcmp(a, "--wake-floor")) {
+      WakeFloor(atof(v));
+      return 0;
+    } else
       Usage();
   }
   if (!o.game || !o.resources) Usage();
