@@ -16,7 +16,9 @@ fi
 
 fifo_dir="$(mktemp -d "${TMPDIR:-/tmp}/korvane-xvfb.XXXXXX")"
 mkfifo "$fifo_dir/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+# -noreset: a server that resets when its last client goes hangs up on one
+# connecting meanwhile (see tests/support/xvfb.py).
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo_dir/display" >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {
   kill "$xvfb" 2>/dev/null || true

@@ -176,7 +176,7 @@ static pid_t StartXvfb(const Options* o, char* display, size_t size) {
     int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", (char*)NULL);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset", (char*)NULL);
     _exit(127);
   }
   gChildren[0] = pid;

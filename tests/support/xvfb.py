@@ -4,8 +4,10 @@
         subprocess.run(["xdpyinfo"], env=x.env())
 
 Parallel runs never collide, as the server takes the first free display
-number and writes it to a pipe only once it accepts connections. The shell
-counterpart is scripts/with_xvfb.sh.
+number and writes it to a pipe only once it accepts connections. It never
+resets: left to itself Xvfb resets whenever its last client goes, and a
+game connecting during that reset (while a test polls with xdotool) is hung
+up on. The shell counterpart is scripts/with_xvfb.sh.
 """
 import os
 import select
@@ -18,7 +20,7 @@ class Xvfb:
         self.screen = screen
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
-                                      "-nolisten", "tcp"], pass_fds=[write_end],
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

@@ -87,7 +87,7 @@ say "built in $(since "$started")s"
 # Starts an Xvfb on a display it picks itself; sets $display.
 start_xvfb() {
   local name=$1 fdfile=$work/$1.display i
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -ardelay 3000 3>"$fdfile" >"$work/$name.xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -ardelay 3000 3>"$fdfile" >"$work/$name.xvfb.log" 2>&1 &
   pids+=($!)
   for i in $(seq 200); do
     [ -s "$fdfile" ] && break
