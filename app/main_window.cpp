@@ -12,11 +12,9 @@ const char MAIN_WINDOW_CLASS[] = "KorvaneOfPelstrom";
 const char MAIN_WINDOW_TITLE[] = "Korvane";
 
 namespace {
+
 const UINT POLL_PERIOD_MS = 10;
 const int SENSITIVITY = 100;  // zones over raw 1000..1800 of the vertical axes
-}  // namespace
-
-namespace {
 
 // One poll: the sample into the record and the game, then what the
 // controller page measures, the strike timing among it.

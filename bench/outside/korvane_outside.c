@@ -517,7 +517,8 @@ static void WakeFloor(double seconds) {
   double cpu1 = CpuSeconds(pid), t1 = NowMs();
   kill(pid, SIGKILL);
   waitpid(pid, NULL, 0);
-  printf("| a program that only wakes every 10 ms | — | idle | %.2f | — | — | — |\n", (cpu1 - cpu0) * 1e5 / (t1 - t0));
+  double wall = (t1 - t0) / 1e3;
+  printf("| a program that only wakes every 10 ms | — | idle | %.2f | — | — | — |\n", 100 * (cpu1 - cpu0) / wall);
   fflush(stdout);
 }
 

@@ -2,7 +2,7 @@
 import os
 import subprocess
 
-from sprites import WHITE, read_bmp
+from sprites import WHITE, read_bmp, share_shown
 
 RESOURCES = os.environ.get("KORVANE_RESOURCES",
                            os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
@@ -31,16 +31,7 @@ class Shot:
 
     def sprite_shown(self, name, x, y):
         """The share of the sprite's drawn (non-white) pixels found on screen at (x, y)."""
-        w, h, rows = Sprite(name)
-        drawn = shown = 0
-        for r in range(h):
-            for c in range(w):
-                p = rows[r][c]
-                if p == WHITE:
-                    continue
-                drawn += 1
-                shown += self.at(x + c, y + r) == p
-        return shown / drawn
+        return share_shown(self.at, Sprite(name), x, y)
 
     def area(self, x0, y0, x1, y1):
         """The pixels of a rectangle, to compare with the same rectangle of another shot."""

@@ -50,3 +50,18 @@ def read_bmp(path):
         base = offset + (height - 1 - y) * stride
         rows.append([(data[base + 3 * x + 2], data[base + 3 * x + 1], data[base + 3 * x]) for x in range(width)])
     return width, height, rows
+
+
+def share_shown(at, sprite, x, y):
+    """The share of a sprite's drawn (non-white) pixels that at(px, py) gives back with the sprite's top left
+    at (x, y); sprite is (width, height, rows) as read_bmp gives it."""
+    w, h, rows = sprite
+    drawn = shown = 0
+    for r in range(h):
+        for c in range(w):
+            p = rows[r][c]
+            if p == WHITE:
+                continue
+            drawn += 1
+            shown += at(x + c, y + r) == p
+    return shown / drawn

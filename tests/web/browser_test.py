@@ -10,7 +10,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from browser import Browser, Server  # noqa: E402
-from sprites import LEFT_SLOTS, RIGHT_SLOTS, WHITE, read_bmp, sprite_size  # noqa: E402
+from sprites import LEFT_SLOTS, RIGHT_SLOTS, WHITE, read_bmp, share_shown, sprite_size  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 PAGE_DIR = os.environ.get("KORVANE_WEB_BUILD", os.path.join(HERE, "..", "..", "build-web"))
@@ -68,16 +68,7 @@ ZONE_STICK = [0.0, 0.4, 0.7]
 
 def sprite_shown(shot, name, x, y, scale=1, left=0, top=0):
     """The share of a sprite's non-white pixels that the shot shows at (x, y) of the game's picture."""
-    w, h, rows = SPRITES[name]
-    drawn = shown = 0
-    for r in range(h):
-        for c in range(w):
-            p = rows[r][c]
-            if p == WHITE:
-                continue
-            drawn += 1
-            shown += shot.at(left + (x + c) * scale, top + (y + r) * scale) == p
-    return shown / drawn
+    return share_shown(lambda px, py: shot.at(left + px * scale, top + py * scale), SPRITES[name], x, y)
 
 
 def red_pixels(shot):

@@ -260,8 +260,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (sw < 0) sx += sw + 1, sw = -sw;
   if (sh < 0) sy += sh + 1, sh = -sh;
   dt.Touch(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
-  uint8_t* dbits = dt.Bits();
-  const uint8_t* sbits = st.Bits();
+  const gdi::PixelTarget dp = dt.Settled(), sp = st.Settled();
+  uint8_t* dbits = dp.Bits();
+  const uint8_t* sbits = sp.Bits();
   bool fast = dt.bpp == 32 && st.bpp == 32;
   for (int row = 0; row < height; ++row) {
     int dy = y + row;
@@ -279,7 +280,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
         reinterpret_cast<uint32_t*>(dbits + static_cast<ptrdiff_t>(dy) * dt.pitch)[dx] =
             reinterpret_cast<const uint32_t*>(sbits + static_cast<ptrdiff_t>(syy) * st.pitch)[sxx];
       } else {
-        gdi::WritePixel(dt, dx, dy, gdi::ReadPixel(st, sxx, syy));
+        gdi::WritePixel(dp, dx, dy, gdi::ReadPixel(sp, sxx, syy));
       }
     }
   }

@@ -63,6 +63,11 @@ class PixelTarget {
     return bits_;
   }
   bool Empty() const { return bits_ == nullptr; }
+  // The same pixels with whatever was put off done now, once, for a drawing
+  // that goes on to read or write them pixel by pixel.
+  PixelTarget Settled() const { return PixelTarget(Bits(), width, height, pitch, bpp); }
+  // A surface keeps account of what is drawn here (Touch tells it).
+  bool Watched() const { return canvas_ != nullptr; }
   // Before a drawing writes within the rectangle. With what it draws, true
   // when it is on the pixels already and must be left out.
   void Touch(LONG left, LONG top, LONG right, LONG bottom) const {

@@ -182,8 +182,8 @@ void SdlBackend::DesktopSize(int* width, int* height) {
 }
 
 bool SdlBackend::CreateWindow(const char* title) {
-  impl_->displayNews = true;  // talks to the display, which may answer with events
   Impl& m = *impl_;
+  m.displayNews = true;  // talks to the display, which may answer with events
   if (!m.videoUp || m.window) return false;
   SDL_Rect bounds{};
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
@@ -213,8 +213,8 @@ bool SdlBackend::CreateWindow(const char* title) {
 }
 
 void SdlBackend::ShowWindow(bool visible) {
-  impl_->displayNews = true;  // talks to the display, which may answer with events
   Impl& m = *impl_;
+  m.displayNews = true;  // talks to the display, which may answer with events
   if (!m.window || visible == m.shown) return;
   m.shown = visible;
   if (visible) {

@@ -158,10 +158,6 @@ void WebBackend::Impl::Layout() {
   emscripten_set_element_css_size(CANVAS, at.width / ratio, at.height / ratio);
 }
 
-// Pads are looked at afresh at each call: a pad that goes leaves its slot
-// empty or to another device, which PadRead notices, so no gamepad events
-// are needed. A browser without the Gamepad API has no pads, and the game is
-// played from the keyboard.
 // The canvas and the picture buffer for pictures of this size, so that a
 // frame of the size set allocates nothing.
 void WebBackend::Impl::PrepareSize(int width, int height) {
@@ -174,6 +170,10 @@ void WebBackend::Impl::PrepareSize(int width, int height) {
   wholePicture = true;
 }
 
+// Pads are looked at afresh at each call: a pad that goes leaves its slot
+// empty or to another device, which PadRead notices, so no gamepad events
+// are needed. A browser without the Gamepad API has no pads, and the game is
+// played from the keyboard.
 bool WebBackend::Impl::Sample() {
   return emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS;
 }
