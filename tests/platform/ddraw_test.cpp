@@ -419,6 +419,42 @@ TEST_F(DDrawTest, AFloodOfKeysShowsNoMoreFramesThanTheDisplayRefreshes) {
   EXPECT_LE(frames, 61);
 }
 
+// Keys that come while the frame showing earlier ones waits for its refresh
+// cannot bring it sooner: the loop sleeps through them to the frame instead
+// of waking for each, and takes them all then.
+TEST_F(DDrawTest, KeysArrivingWhileAFrameWaitsForItsRefreshDoNotWakeTheLoop) {
+  sprite = MakeSprite(4, 4, BLUE);
+  int x = 0;
+  auto draw = [&] {
+    DrawFrame(x % 600, 0);
+    Flip();
+  };
+  draw();
+  // A key every quarter of a millisecond for a second.
+  uint64_t start = fake.NowMicros(), end = start + 1000000;
+  int keys = 0;
+  for (uint64_t t = start + 250; t < end; t += 250, ++keys) fake.PushKeyAt(t, 'A');
+  uint64_t sleeps = fake.Sleeps();
+  MSG m;
+  int taken = 0, frames = 0;
+  while (fake.NowMicros() < end) {
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      taken += m.message == WM_KEYDOWN;
+      ++x;
+      continue;
+    }
+    uint64_t presented = fake.FramesPresented();
+    draw();
+    frames += fake.FramesPresented() > presented && fake.LastPresentMicros() < end;
+  }
+  while (PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) ++taken;
+  EXPECT_EQ(taken, keys);
+  EXPECT_GE(frames, 59);
+  EXPECT_LE(frames, 61);
+  // A wait for each frame's refresh, and for a key only when it may show at once.
+  EXPECT_LE(fake.Sleeps() - sleeps, 2u * static_cast<uint64_t>(frames) + 2);
+}
+
 TEST_F(DDrawTest, APadSampleThatChangesEveryPollShowsAtOnceButNoFasterThanTheRefresh) {
   sprite = MakeSprite(4, 4, BLUE);
   backend::PadInfo info;

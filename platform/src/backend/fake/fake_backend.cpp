@@ -20,6 +20,20 @@ void FakeBackend::PushClose() {
   events_.push_back(e);
 }
 
+void FakeBackend::PushKeyAt(uint64_t micros, int vk) {
+  Arrival a{micros, Event{}};
+  a.event.type = EventType::KEY_DOWN;
+  a.event.vk = vk;
+  arrivals_.push_back(a);
+}
+
+void FakeBackend::TakeArrivals() {
+  while (!arrivals_.empty() && arrivals_.front().at <= nowMicros_) {
+    events_.push_back(arrivals_.front().event);
+    arrivals_.pop_front();
+  }
+}
+
 int FakeBackend::AddPad(const PadInfo& info, int numAxes, int numButtons, int numHats) {
   Pad p;
   p.info = info;
@@ -54,6 +68,7 @@ bool FakeBackend::CreateWindow(const char* title) {
 }
 
 bool FakeBackend::PollEvent(Event* out) {
+  TakeArrivals();
   if (events_.empty()) return false;
   *out = events_.front();
   events_.pop_front();
@@ -92,8 +107,14 @@ void FakeBackend::WaitUntil(uint64_t micros) {
 }
 
 bool FakeBackend::WaitForInput(uint64_t micros) {
+  TakeArrivals();
   for (const Event& e : events_)
     if (e.type == EventType::KEY_DOWN || e.type == EventType::CLOSE_REQUEST) return true;
+  if (!arrivals_.empty() && arrivals_.front().at < micros) {
+    WaitUntil(arrivals_.front().at);
+    TakeArrivals();
+    return true;
+  }
   WaitUntil(micros);
   return false;
 }

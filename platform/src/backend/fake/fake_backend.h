@@ -22,6 +22,10 @@ class FakeBackend : public Backend {
   void SetNowMs(uint64_t ms) { nowMicros_ = ms * 1000; }
   void PushKey(int vk, bool down = true, bool alt = false, bool repeat = false);
   void PushClose();
+  // A key-down that arrives at that time of the manual clock: a wait for
+  // input ends there, a plain sleep past it finds it queued. Give them in
+  // order of time.
+  void PushKeyAt(uint64_t micros, int vk);
   // The window's being in front (IsForeground); it starts in front.
   void SetForeground(bool front) { foreground_ = front; }
   // Pads: add one with the given info; unplug/replug keep its index (and
@@ -80,7 +84,8 @@ class FakeBackend : public Backend {
   uint64_t NowMicros() override { return nowMicros_; }
   // The manual clock jumps to the time asked for.
   void WaitUntil(uint64_t micros) override;
-  // Returns at once, true, when a key-down or close request is queued.
+  // Returns at once, true, when a key-down or close request is queued;
+  // else sleeps until the time or the next key given to PushKeyAt.
   bool WaitForInput(uint64_t micros) override;
   int PadCount() override;
   bool PadDescribe(int index, PadInfo* out) override;
@@ -109,6 +114,12 @@ class FakeBackend : public Backend {
   uint64_t sleeps_ = 0;
   uint64_t nowMicros_ = 1000000;  // not zero, so that tests see real clock arithmetic
   std::deque<Event> events_;
+  struct Arrival {
+    uint64_t at;
+    Event event;
+  };
+  std::deque<Arrival> arrivals_;
+  void TakeArrivals();  // those due by now into events_
   uint64_t framesPresented_ = 0;
   bool capture_ = true;
   std::vector<uint32_t> lastFrame_;
