@@ -20,7 +20,7 @@ type="$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/n
 run() { "$tool" --game "$build/korvane" --resources "$resources" "$@" || echo "  (that run: see standard error)" >&2; }
 
 echo "Game and X server CPU in % of one core over ${seconds} s after the first second; peak RSS (VmHWM) of the game;"
-echo "poll interval = time between the game's reads of the pad (median / p95, ms). Busy = a key every 50 ms."
+echo "poll interval = time between the game's reads of the pad (median / p95, ms). Busy = a key every 50 ms; held = one key held down."
 echo
 echo "| pad | screen | phase | game CPU % | X server CPU % | game peak RSS MB | poll interval ms |"
 echo "|---|---|---|---|---|---|---|"
@@ -29,6 +29,10 @@ for screen in 640x480 1920x1080; do
   run --screen "$screen" --preload "$pad" --idle "$seconds" --busy "$seconds"
 done
 run --screen 3840x2160 --preload "$pad" --busy "$seconds"
+# Auto-repeat, and a flood of 20,000 keys as fast as the server takes them
+# and paced at 1,000 a second (the row says how fast and what a key cost).
+run --held "$seconds" --flood 20000
+run --flood 10000 --flood-rate 1000
 "$tool" --wake-floor "$seconds"
 KORVANE_RENDERER=software run --screen 1920x1080 --label "no pad, KORVANE_RENDERER=software" --idle "$seconds"
 echo

@@ -45,8 +45,9 @@ typedef struct {
   const char* label;
   int screenWidth, screenHeight;
   int startups;
-  double idleSeconds, busySeconds;
-  int keys, padMoves;
+  double idleSeconds, busySeconds, heldSeconds;
+  int keys, padMoves, flood;
+  double floodRate; /* keys a second for --flood; 0: as fast as the server takes them */
 } Options;
 
 static unsigned gSeed = 1; /* the random moments of the latency runs repeat from run to run */
@@ -428,22 +429,54 @@ static void PollIntervals(const Game* g, double from, double to, Samples* out) {
   fclose(f);
 }
 
-/* One row of the load table: label | screen | phase | game CPU | X CPU | peak RSS | polls. */
-static void Load(const Options* o, Server* s, Game* g, const char* phase, double seconds, int busy) {
+enum LoadKind { IDLE, BUSY, HELD, FLOOD };
+
+/* One row of the load table: label | screen | phase | game CPU | X CPU | peak RSS | polls.
+ * IDLE: untouched for `amount` seconds; BUSY: a key every 50 ms for that
+ * long; HELD: one key held down that long (the server's auto-repeat);
+ * FLOOD: `amount` keys typed as fast as the server takes them. */
+static void Load(const Options* o, Server* s, Game* g, enum LoadKind kind, double amount) {
   WatchDamage(s, 0); /* damage reports cost the X server; a user's desktop has none from us */
   double start = NowMs();
   double game0 = CpuSeconds(g->pid), x0 = CpuSeconds(s->xserver);
   static const KeySym KEYS[] = {XK_q, XK_a, XK_z, XK_r, XK_f, XK_v};
   /* Sticks out of every slot's band leave the mallets to the keys, so a key
    * changes a frame once, with or without a pad. */
-  if (busy && g->fifo >= 0) PadCommand(g, "axis 1 -20000\naxis 3 -20000\n");
-  if (busy) {
-    for (int i = 0; NowMs() < start + seconds * 1e3; ++i) {
+  if (kind != IDLE && g->fifo >= 0) PadCommand(g, "axis 1 -20000\naxis 3 -20000\n");
+  char phase[96];
+  if (kind == BUSY) {
+    snprintf(phase, sizeof phase, "busy");
+    for (int i = 0; NowMs() < start + amount * 1e3; ++i) {
       Key(s, KEYS[i % 6]);
       DrainUntil(s, start + (i + 1) * 50.0);
     }
+  } else if (kind == HELD) {
+    XKeyboardState state;
+    XGetKeyboardControl(s->dpy, &state);
+    snprintf(phase, sizeof phase, "a key held (auto-repeat %s)", state.global_auto_repeat ? "on" : "off");
+    KeyCode code = XKeysymToKeycode(s->dpy, XK_q);
+    XTestFakeKeyEvent(s->dpy, code, True, CurrentTime);
+    XFlush(s->dpy);
+    DrainUntil(s, start + amount * 1e3);
+    XTestFakeKeyEvent(s->dpy, code, False, CurrentTime);
+    XFlush(s->dpy);
+  } else if (kind == FLOOD) {
+    int keys = (int)amount;
+    for (int i = 0; i < keys; ++i) {
+      if (o->floodRate > 0) DrainUntil(s, start + i * 1e3 / o->floodRate);
+      Key(s, XK_q);
+      /* A round trip a key: the server takes them as fast as it can, and
+       * the game gets each as it is made. */
+      XSync(s->dpy, False);
+    }
+    double sent = NowMs();
+    DrainUntil(s, sent + 100); /* the game takes the last of them */
+    double game = CpuSeconds(g->pid) - game0;
+    snprintf(phase, sizeof phase, "flood: %d keys, %.0f a second, %.1f µs of game CPU a key", keys,
+             keys / ((sent - start) / 1e3), game * 1e6 / keys);
   } else {
-    DrainUntil(s, start + seconds * 1e3);
+    snprintf(phase, sizeof phase, "idle");
+    DrainUntil(s, start + amount * 1e3);
   }
   double end = NowMs();
   double game1 = CpuSeconds(g->pid), x1 = CpuSeconds(s->xserver);
@@ -525,10 +558,12 @@ static void WakeFloor(double seconds) {
 static void Usage(void) {
   fprintf(stderr,
           "usage: korvane_outside --game BIN --resources DIR [--screen WxH] [--preload virtual_pad.so]\n"
-          "         [--label TEXT] [--startups N] [--idle S] [--busy S] [--keys N] [--pad-moves N] [--seed N]\n"
+          "         [--label TEXT] [--startups N] [--idle S] [--busy S] [--held S] [--flood N [--flood-rate R]] [--keys N] [--pad-moves N]\n"
+          "         [--seed N]\n"
           "Starts its own Xvfb and the game, then prints table rows (times in ms, CPU in %% of one core):\n"
           "  --startups N  N starts: exec to the first frame on screen  | label | screen | n | median | p95 | max |\n"
           "  --idle/--busy S seconds untouched / a key every 50 ms       | label | screen | phase | game | X | RSS MB | polls |\n"
+          "  --held S, --flood N  a key held S seconds / N keys typed, R a second or as fast as the server takes them\n"
           "  --keys N, --pad-moves N  input to the damage that shows it  | what | label | screen | n | median | p95 | p99 | max | missed |\n"
           "korvane_outside --wake-floor S: the CPU of a program that only wakes every 10 ms, over S seconds (no game, no X)\n");
   exit(2);
@@ -559,6 +594,12 @@ int main(int argc, char** argv) {
       o.idleSeconds = atof(v);
     else if (!strcmp(a, "--busy"))
       o.busySeconds = atof(v);
+    else if (!strcmp(a, "--held"))
+      o.heldSeconds = atof(v);
+    else if (!strcmp(a, "--flood"))
+      o.flood = atoi(v);
+    else if (!strcmp(a, "--flood-rate"))
+      o.floodRate = atof(v);
     else if (!strcmp(a, "--keys"))
       o.keys = atoi(v);
     else if (!strcmp(a, "--pad-moves"))
@@ -593,12 +634,14 @@ int main(int argc, char** argv) {
     fflush(stdout);
     free(up.v);
   }
-  if (o.idleSeconds > 0 || o.busySeconds > 0 || o.keys > 0 || o.padMoves > 0) {
+  if (o.idleSeconds > 0 || o.busySeconds > 0 || o.heldSeconds > 0 || o.flood > 0 || o.keys > 0 || o.padMoves > 0) {
     Game g;
     StartGame(&o, &s, &g);
     DrainUntil(&s, NowMs() + 1000); /* past the start-up's one-off work */
-    if (o.idleSeconds > 0) Load(&o, &s, &g, "idle", o.idleSeconds, 0);
-    if (o.busySeconds > 0) Load(&o, &s, &g, "busy", o.busySeconds, 1);
+    if (o.idleSeconds > 0) Load(&o, &s, &g, IDLE, o.idleSeconds);
+    if (o.busySeconds > 0) Load(&o, &s, &g, BUSY, o.busySeconds);
+    if (o.heldSeconds > 0) Load(&o, &s, &g, HELD, o.heldSeconds);
+    if (o.flood > 0) Load(&o, &s, &g, FLOOD, o.flood);
     if (o.keys > 0) Latency(&o, &s, &g, o.keys, 0);
     if (o.padMoves > 0) Latency(&o, &s, &g, o.padMoves, 1);
     status |= StopGame(&g);
