@@ -7,13 +7,16 @@
 // soon as it is drawn, at the earliest one period before its grid point, so
 // that a flood of input never shows more frames than the display refreshes.
 //
-// While a frame is on the screen and the next one is not due, the message
-// loop waits in PeekMessageA instead of drawing a frame that Flip would hold
-// back: until the next frame is due, the next timer falls due, or input
-// arrives. A frame with nothing new is drawn on a nearby timer's wake-up,
-// a little early or late, rather than on one of its own (see WakeTime). That is where the layer differs from Windows, whose PeekMessage
-// never waits: on Windows the wait is inside Flip, where timers are not
-// delivered, so a 10 ms timer would tick at the display's rate.
+// While a frame is on the screen and the next one is not due, the message loop
+// waits in PeekMessageA instead of drawing a frame that Flip would hold back:
+// until the next frame is due, the next timer falls due, or input arrives
+// (input only while that frame has nothing new: once it shows input and waits
+// just for its refresh, more input cannot bring it sooner, and a flood of keys
+// would wake the loop once a key). A frame with nothing new is drawn on a
+// nearby timer's wake-up, a little early or late, rather than on one of its own
+// (see WakeTime). That is where the layer differs from Windows, whose
+// PeekMessage never waits: on Windows the wait is inside Flip, where timers are
+// not delivered, so a 10 ms timer would tick at the display's rate.
 #pragma once
 
 #include <cstdint>
