@@ -72,6 +72,11 @@ class DDrawTest : public LayerTest {
               DD_OK);
   }
   void Flip() { ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK); }
+  // The frame for the x-th move of the sprite along the top, flipped.
+  void ShowMove(int x) {
+    DrawFrame(x % 600, 0);
+    Flip();
+  }
 
   HWND window = nullptr;
   IDirectDraw7* dd = nullptr;
@@ -390,11 +395,7 @@ TEST_F(DDrawTest, AFrameShowingAKeyGoesToTheScreenAtOnceAndTheGridKeepsItsPhase)
 TEST_F(DDrawTest, AFloodOfKeysShowsNoMoreFramesThanTheDisplayRefreshes) {
   sprite = MakeSprite(4, 4, BLUE);
   int x = 0;
-  auto draw = [&] {
-    DrawFrame(x % 600, 0);
-    Flip();
-  };
-  draw();
+  ShowMove(x);
   uint64_t presented = fake.FramesPresented();
   uint64_t end = fake.NowMicros() + 1000000;
   int frames = 0;
@@ -410,7 +411,7 @@ TEST_F(DDrawTest, AFloodOfKeysShowsNoMoreFramesThanTheDisplayRefreshes) {
       ++x;
       continue;
     }
-    draw();
+    ShowMove(x);
     ++frames;
     fake.AdvanceMicros(1000 - fake.NowMicros() % 1000);  // drawing took until the next key
   }
@@ -425,11 +426,7 @@ TEST_F(DDrawTest, AFloodOfKeysShowsNoMoreFramesThanTheDisplayRefreshes) {
 TEST_F(DDrawTest, KeysArrivingWhileAFrameWaitsForItsRefreshDoNotWakeTheLoop) {
   sprite = MakeSprite(4, 4, BLUE);
   int x = 0;
-  auto draw = [&] {
-    DrawFrame(x % 600, 0);
-    Flip();
-  };
-  draw();
+  ShowMove(x);
   // A key every quarter of a millisecond for a second.
   uint64_t start = fake.NowMicros(), end = start + 1000000;
   int keys = 0;
@@ -444,7 +441,7 @@ TEST_F(DDrawTest, KeysArrivingWhileAFrameWaitsForItsRefreshDoNotWakeTheLoop) {
       continue;
     }
     uint64_t presented = fake.FramesPresented();
-    draw();
+    ShowMove(x);
     frames += fake.FramesPresented() > presented && fake.LastPresentMicros() < end;
   }
   while (PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) ++taken;
