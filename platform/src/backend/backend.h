@@ -135,7 +135,9 @@ class Backend {
   // A monotonic clock in microseconds; usable before Open.
   virtual uint64_t NowMicros() = 0;
   // Sleeps until that time of the clock; returns at once for a time that has
-  // passed. Nothing cuts it short.
+  // passed. Input does not cut it short; a back-end whose display refreshes
+  // on a clock of its own (the browser's animation frames) may end it at a
+  // refresh a few milliseconds before the time.
   virtual void WaitUntil(uint64_t micros) = 0;
   // Sleeps until that time of the clock or until a key-down or a close
   // request is pending, whichever comes first, without spinning. True when

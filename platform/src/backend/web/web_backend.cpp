@@ -378,9 +378,14 @@ bool WebBackend::PresentWaitsForRefresh() { return false; }
 
 uint64_t WebBackend::NowMicros() { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
 
+// An animation frame shortly before the time ends the wait as the time
+// would, as it does a wait for input: a frame drawn in it shows at that
+// refresh, not the one after.
 void WebBackend::WaitUntil(uint64_t micros) {
-  for (uint64_t now = NowMicros(); now < micros; now = NowMicros())
-    impl_->Yield(static_cast<double>(micros - now) / 1000.0);
+  for (uint64_t now = NowMicros(); now < micros; now = NowMicros()) {
+    bool byFrame = impl_->Yield(static_cast<double>(micros - now) / 1000.0);
+    if (byFrame && NowMicros() + EARLY_FRAME_MICROS >= micros) return;
+  }
 }
 
 bool WebBackend::WaitForInput(uint64_t micros) {
