@@ -1,8 +1,13 @@
-// backend.h - the twenty calls the Win32 layer needs from whatever really drives the machine.
+// backend.h - what the Win32 layer needs from whatever really drives the machine: the calls every back-end answers, and optional capabilities.
 //
 // The layer above (user, gdi, ddraw, dinput) talks only to this interface;
 // sdl/ drives the real program, web/ the game in a browser, fake/ the tests.
 // No SDL, X11 or other system type appears here.
+//
+// The calls up to PadClose are what every back-end must answer. The calls
+// after them are optional capabilities: each has a default here that means
+// "not supported", so a back-end that lacks one compiles unchanged, and the
+// layer treats that answer as the device's honest "cannot".
 //
 // Who calls: the layer, from the game's one thread, and nothing else; no
 // call is made from two threads or re-entered. Open comes first: every call
@@ -51,6 +56,10 @@ struct PadInfo {
   char name[128] = {};
   uint8_t guid[16] = {};   // stable for the same model on the same port
   bool isGamepad = false;  // its samples follow PadAxis/PadButton
+  // This attachment of the device: the same while it stays plugged in,
+  // different for every device attached at the same time and for every new
+  // plug-in. 0 when the back-end cannot tell.
+  uint32_t instance = 0;
 };
 
 // One sample. Axes are -32768..32767 (triggers 0..32767 on a gamepad). How
@@ -62,6 +71,15 @@ struct PadSample {
   int16_t axes[PAD_MAX_AXES] = {};
   uint8_t buttons[PAD_MAX_BUTTONS] = {};  // 1 = down
   uint8_t hats[PAD_MAX_HATS] = {};        // PadHat bits
+};
+
+// Who an attached pad is, as far as the system can tell. Identical pads of
+// one model differ only in serial or path, when the system knows either.
+struct PadIdentity {
+  uint16_t vendorId = 0;   // USB vendor id; 0 when unknown
+  uint16_t productId = 0;  // USB product id; 0 when unknown
+  char serial[64] = {};    // the device's serial number; "" when unknown
+  char path[256] = {};     // the system's path of the device; "" when unknown
 };
 
 // A rectangle of pixels: left and top inside, right and bottom outside.
@@ -165,6 +183,15 @@ class Backend {
   // Closes the pad; its id reads false from then on. Nothing for an id that
   // is not open.
   virtual void PadClose(int id) = 0;
+
+  // --- optional capabilities (defaults: not supported) ---
+
+  // The identity of the pad at that index (0..PadCount()-1). False, *out
+  // unchanged, when there is no such pad or the back-end cannot tell.
+  virtual bool PadIdentify(int index, PadIdentity* out) {
+    (void)index, (void)out;
+    return false;
+  }
 };
 
 }  // namespace backend

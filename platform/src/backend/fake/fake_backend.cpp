@@ -40,11 +40,15 @@ int FakeBackend::AddPad(const PadInfo& info, int numAxes, int numButtons, int nu
   p.sample.numAxes = numAxes;
   p.sample.numButtons = numButtons;
   p.sample.numHats = numHats;
+  p.info.instance = ++attachments_;
   pads_.push_back(p);
   return static_cast<int>(pads_.size()) - 1;
 }
 
-void FakeBackend::SetPadPlugged(int index, bool plugged) { pads_[index].plugged = plugged; }
+void FakeBackend::SetPadPlugged(int index, bool plugged) {
+  if (plugged && !pads_[index].plugged) pads_[index].info.instance = ++attachments_;
+  pads_[index].plugged = plugged;
+}
 
 bool FakeBackend::Open(std::string* why) {
   if (!failOpen_.empty()) {

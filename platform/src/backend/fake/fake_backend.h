@@ -28,8 +28,9 @@ class FakeBackend : public Backend {
   void PushKeyAt(uint64_t micros, int vk);
   // The window's being in front (IsForeground); it starts in front.
   void SetForeground(bool front) { foreground_ = front; }
-  // Pads: add one with the given info; unplug/replug keep its index (and
-  // its id, once opened).
+  // Pads: add one with the given info (its instance is the fake's own);
+  // unplug/replug keep its index (and its id, once opened) and give it a
+  // new instance.
   int AddPad(const PadInfo& info, int numAxes, int numButtons, int numHats);
   void SetPadAxis(int index, int axis, int16_t value) { pads_[index].sample.axes[axis] = value; }
   void SetPadButton(int index, int button, bool down) { pads_[index].sample.buttons[button] = down; }
@@ -128,6 +129,7 @@ class FakeBackend : public Backend {
   int lastChangedCount_ = -1;
   std::vector<Rect> lastChanged_;
   std::vector<Pad> pads_;
+  uint32_t attachments_ = 0;  // PadInfo::instance of the latest plug-in
 };
 
 }  // namespace backend

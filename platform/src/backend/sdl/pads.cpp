@@ -130,6 +130,8 @@ bool SdlPads::Describe(int index, PadInfo* out) {
   static_assert(sizeof guid.data == sizeof out->guid, "a GUID is 16 bytes");
   std::memcpy(out->guid, guid.data, sizeof out->guid);
   out->isGamepad = SDL_IsGameController(index) == SDL_TRUE;
+  // SDL's instance ids are never reused within a run; they start at 0.
+  out->instance = static_cast<uint32_t>(SDL_JoystickGetDeviceInstanceID(index)) + 1;
   return true;
 }
 
