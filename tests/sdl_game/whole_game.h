@@ -17,6 +17,7 @@
 #include "display.h"
 #include "game.h"
 #include "layer.h"
+#include "layout.h"
 #include "render.h"
 #include "support/frame_reader.h"
 #include "support/game_script.h"
@@ -121,14 +122,14 @@ inline const Side LEFT = {"left", true, &Controls::leftX, &Controls::leftY, &Con
                    &GameState::leftTargetSlot, &GameState::leftMalletSlot, &GameState::leftStriking,
                    &ControllerState::leftX, &ControllerState::leftY, &ControllerState::leftButton,
                    &ControllerState::leftZone, 200, 210, "Left",
-                   SDL_SCANCODE_Q, 'Q', "Left   X: %6i, Y: %6i", 20, "Left State   X: %s, Y: %s", 50,
-                   "Left Button Down    = %s", 80, IDB_LEFT_MALLET_RAISED, IDB_LEFT_MALLET_STRIKING};
+                   SDL_SCANCODE_Q, 'Q', ROW_LEFT_RAW_FORMAT, ROW_LEFT_RAW_Y, ROW_LEFT_STATE_FORMAT,
+                   ROW_LEFT_STATE_Y, ROW_LEFT_BUTTON_FORMAT, ROW_LEFT_BUTTON_Y, IDB_LEFT_MALLET_RAISED, IDB_LEFT_MALLET_STRIKING};
 inline const Side RIGHT = {"right", false, &Controls::rightX, &Controls::rightY, &Controls::rightStrike,
                     &GameState::rightTargetSlot, &GameState::rightMalletSlot, &GameState::rightStriking,
                     &ControllerState::rightX, &ControllerState::rightY, &ControllerState::rightButton,
                     &ControllerState::rightZone, 600, 610, "Right",
-                    SDL_SCANCODE_R, 'R', "Right  X: %6i, Y: %6i", 35, "Right State  X: %s, Y: %s", 65,
-                    "Right Button Down   = %s", 95, IDB_RIGHT_MALLET_RAISED, IDB_RIGHT_MALLET_STRIKING};
+                    SDL_SCANCODE_R, 'R', ROW_RIGHT_RAW_FORMAT, ROW_RIGHT_RAW_Y, ROW_RIGHT_STATE_FORMAT,
+                    ROW_RIGHT_STATE_Y, ROW_RIGHT_BUTTON_FORMAT, ROW_RIGHT_BUTTON_Y, IDB_RIGHT_MALLET_RAISED, IDB_RIGHT_MALLET_STRIKING};
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -141,8 +142,9 @@ std::string Format(const char* format, Args... args) {
 inline testing::AssertionResult MalletAt(const ShownFrame& frame, const Side& side, int slot, bool striking) {
   if (!frame.Valid()) return testing::AssertionFailure() << "no frame captured";
   const POINT& p = (side.left ? leftSlots : rightSlots).slot[slot];
-  int dx = striking ? (side.left ? -15 : 15) : (side.left ? -50 : 50);
-  int dy = striking ? -50 : 0;
+  int dx = striking ? MALLET_STRIKING_DX : MALLET_RAISED_DX;
+  if (side.left) dx = -dx;
+  int dy = striking ? MALLET_STRIKING_DY : MALLET_RAISED_DY;
   double shown = framereader::SpriteShown(frame, striking ? side.strikingId : side.raisedId, p.x + dx, p.y + dy);
   if (shown >= 0.97) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "the frame shows " << Format("%.1f%%", shown * 100) << " of the " << side.name

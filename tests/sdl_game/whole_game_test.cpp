@@ -178,8 +178,8 @@ class WholeGameTest : public WholeGame {
                    return Until({
                        [] { return Is("selectButton", controllerState.selectButton, 1); },
                        [] { return Is("startButton", controllerState.startButton, 1); },
-                       [&sc] { return RowReads(sc, 110, "Select Button Down  = Yes"); },
-                       [&sc] { return RowReads(sc, 125, "Start Button Down   = Yes"); },
+                       [&sc] { return RowReads(sc, ROW_SELECT_BUTTON_Y, Format(ROW_SELECT_BUTTON_FORMAT, "Yes")); },
+                       [&sc] { return RowReads(sc, ROW_START_BUTTON_Y, Format(ROW_START_BUTTON_FORMAT, "Yes")); },
                        [&sc, this] { return RowReads(sc, LEFT.buttonRow, ButtonText(LEFT, false)); },
                        [&sc, this] { return RowReads(sc, RIGHT.buttonRow, ButtonText(RIGHT, false)); },
                    });

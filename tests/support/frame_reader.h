@@ -20,6 +20,7 @@
 #include "backend/fake/fake_backend.h"
 #include "display.h"
 #include "image/bmp_reader.h"
+#include "layout.h"
 #include "resources/resources.h"
 
 namespace framereader {
@@ -28,7 +29,7 @@ constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr uint32_t RED = 0xFF0000;
 constexpr int FRAME_WIDTH = 640;
 constexpr int FRAME_HEIGHT = 480;
-constexpr int ROW_HEIGHT = 15;
+constexpr int ROW_HEIGHT = OVERLAY_ROW_STEP;
 // RowReads' width that compares each row from the left edge to just past the text's ink.
 constexpr int TO_INK = -1;
 
@@ -125,7 +126,7 @@ inline Reference RenderText(const std::string& text, int fontHeight, COLORREF co
   s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
   HDC dc = nullptr;
   if (s->GetDC(&dc) == DD_OK) {
-    HFONT font = CreateFontA(fontHeight, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma");
+    HFONT font = CreateFontA(fontHeight, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, OVERLAY_FACE);
     HGDIOBJ kept = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
@@ -168,14 +169,14 @@ const Reference& Drawn(const Frame& frame, const std::string& key, Reference* sc
 
 // The frame's rows y .. y+14, columns 0 .. width-1 (TO_INK: to just past the
 // text's ink), equal that text written alone on white at (x, y) in the
-// overlay's 12-pixel font.
+// overlay's row font.
 template <typename Frame>
 ::testing::AssertionResult RowReads(const Frame& frame, int y, const std::string& text, int width = FRAME_WIDTH,
-                                    int x = 5) {
+                                    int x = OVERLAY_TEXT_X) {
   if (!Readable(frame)) return ::testing::AssertionFailure() << "no frame captured";
   Reference scratch;
   const Reference& ref = Drawn(frame, "row " + std::to_string(x) + " " + text, &scratch,
-                               [&] { return RenderText(text, 12, RGB(0, 0, 0), x, ROW_HEIGHT); });
+                               [&] { return RenderText(text, OVERLAY_TEXT_HEIGHT, RGB(0, 0, 0), x, ROW_HEIGHT); });
   if (!ref.drawn) return ::testing::AssertionFailure() << "cannot draw the reference text";
   if (ref.inkRight < 0) return ::testing::AssertionFailure() << "no ink for '" << text << "'";
   if (width == TO_INK) width = std::min(FRAME_WIDTH, ref.inkRight + 3);
@@ -187,14 +188,14 @@ template <typename Frame>
 }
 
 // The frame's pure red pixels are exactly those of the score written in the
-// overlay's large red font at (310, 225).
+// overlay's large red font where the overlay puts it.
 template <typename Frame>
 ::testing::AssertionResult ScoreReads(const Frame& frame, int score) {
-  constexpr int SCORE_X = 310, SCORE_Y = 225, SCORE_ROWS = 80;
+  constexpr int SCORE_ROWS = 80;
   if (!Readable(frame)) return ::testing::AssertionFailure() << "no frame captured";
   Reference scratch;
   const Reference& ref = Drawn(frame, "score " + std::to_string(score), &scratch, [&] {
-    return RenderText(std::to_string(score), 56, RGB(255, 0, 0), SCORE_X, SCORE_ROWS);
+    return RenderText(std::to_string(score), SCORE_TEXT_HEIGHT, RGB(255, 0, 0), SCORE_X, SCORE_ROWS);
   });
   int differ = 0, red = 0;
   for (int y = 0; y < FRAME_HEIGHT; ++y)
