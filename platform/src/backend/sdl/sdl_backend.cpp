@@ -14,7 +14,7 @@ namespace backend {
 namespace {
 
 void SetHints() {
-  // Our own handlers turn SIGINT and SIGTERM into CLOSE_REQUEST and let a
+  // Our own handlers turn SIGINT, SIGTERM and SIGHUP into CLOSE_REQUEST and let a
   // second one kill the process, which SDL's would swallow.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The close button already arrives as its window event; an SDL_QUIT after
