@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "mapping_file.h"
+
 namespace backend {
 namespace {
 
@@ -38,6 +40,7 @@ uint8_t HatBits(Uint8 hat) {
 
 bool SdlPads::Ensure() {
   if (up_) return true;
+  KeepMappingFileSafe();
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
   up_ = true;
   return true;
