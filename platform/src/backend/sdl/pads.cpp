@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "mapping_file.h"
+
 namespace backend {
 namespace {
 
@@ -50,6 +52,7 @@ int IndexOf(uint32_t instance) {
 
 bool SdlPads::Ensure() {
   if (up_) return true;
+  KeepMappingFileSafe();
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
   up_ = true;
   return true;
