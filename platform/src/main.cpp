@@ -2,10 +2,12 @@
 #include <windows.h>
 
 #include "backend/sdl/sdl_backend.h"
+#include "command_line.h"
 #include "font/font.h"
 #include "layer.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  if (int code = 0; platform::AnswerCommandLine(argc, argv, &code)) return code;
   // Never destroyed: the game's controller is a global whose destructor
   // releases its device through the back-end at exit, after main's statics
   // would have gone. The process ending frees the back-end's resources.
