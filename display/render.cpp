@@ -155,9 +155,6 @@ void RenderFrame() {
   primarySurface->Flip(nullptr, DDFLIP_WAIT);
 
   // A strike's time runs to the flip that shows it, whichever page is up.
-  DWORD flipped = timeGetTime();
-  NoteStrikeFrame(&strikeTiming, SIDE_LEFT, game.leftStriking && game.leftMalletSlot >= 0 && game.leftMalletSlot <= 2,
-                  flipped);
-  NoteStrikeFrame(&strikeTiming, SIDE_RIGHT,
-                  game.rightStriking && game.rightMalletSlot >= 0 && game.rightMalletSlot <= 2, flipped);
+  MeterFrame(&padMeter, timeGetTime(), game.leftStriking && game.leftMalletSlot >= 0 && game.leftMalletSlot <= 2,
+             game.rightStriking && game.rightMalletSlot >= 0 && game.rightMalletSlot <= 2);
 }

@@ -2,12 +2,18 @@
 #include <windows.h>
 
 #include "backend/sdl/sdl_backend.h"
+#include "backend/sdl/sdl_signals.h"
 #include "command_line.h"
+#include "diagnostics.h"
 #include "font/font.h"
 #include "layer.h"
 
 int main(int argc, char** argv) {
   if (int code = 0; platform::AnswerCommandLine(argc, argv, &code)) return code;
+  // Before anything that can take time: a close signal from the first
+  // millisecond on is a close request, and nothing waits on standard error.
+  backend::InstallCloseSignals();
+  platform::PrepareStandardError();
   // Never destroyed: the game's controller is a global whose destructor
   // releases its device through the back-end at exit, after main's statics
   // would have gone. The process ending frees the back-end's resources.

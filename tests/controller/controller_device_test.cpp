@@ -288,4 +288,24 @@ TEST_F(ControllerDeviceTest, ReleaseAfterEachFailedCreateFreesWhatExistsAndNothi
   }
 }
 
+// Each device owns its poll timer: releasing one leaves the other polling.
+TEST_F(ControllerDeviceTest, TwoDevicesKeepTheirOwnTimers) {
+  AddPad("Pad A", true, 1);
+  AddPad("Pad B", true, 2);
+  HWND window = MakeWindow();
+  ControllerInput first, second;
+  ASSERT_TRUE(first.Create(window, 10));
+  ASSERT_TRUE(second.Create(window, 10));
+  EXPECT_NE(first.pollTimerId, 0u);
+  EXPECT_NE(second.pollTimerId, 0u);
+  EXPECT_NE(first.pollTimerId, second.pollTimerId);
+  EXPECT_EQ(LiveCount(Live::TIMER), timers_ + 2);
+  first.Release();
+  EXPECT_EQ(first.pollTimerId, 0u);
+  EXPECT_EQ(LiveCount(Live::TIMER), timers_ + 1);
+  EXPECT_NE(second.pollTimerId, 0u);
+  second.Release();
+  ExpectNothingLeft();
+}
+
 }  // namespace

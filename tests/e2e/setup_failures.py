@@ -93,6 +93,57 @@ class SetupFailures(unittest.TestCase):
                     self.assertIn(word, lines[0])
 
 
+def full_pipe():
+    """A pipe filled to its last byte, whose reader nobody reads: (read end, write end)."""
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    for size in (65536, 4096, 1):
+        try:
+            while os.write(write_end, b"x" * size):
+                pass
+        except BlockingIOError:
+            pass
+    os.set_blocking(write_end, True)
+    return read_end, write_end
+
+
+# name, extra environment: each makes the game write a warning and play on.
+WARNINGS = [
+    dict(name="unknown renderer", env={"KORVANE_RENDERER": "nonsense"}),
+    dict(name="fontconfig without its configuration", env={"FONTCONFIG_FILE": "/nonexistent/fonts.conf"}),
+]
+
+
+class FullStderr(unittest.TestCase):
+    """Standard error a full pipe nobody reads: each warning is dropped, the window shows and Esc ends the game."""
+
+    def test_each_warning_with_nobody_reading(self):
+        for row in WARNINGS:
+            with self.subTest(row["name"]), Xvfb() as x:
+                env = x.env()
+                env.pop("KORVANE_RENDERER", None)
+                env.update(row["env"])
+                read_end, write_end = full_pipe()
+                try:
+                    proc = subprocess.Popen([BINARY], env=env, stdout=subprocess.DEVNULL, stderr=write_end)
+                    os.close(write_end)
+                    write_end = None
+                    try:
+                        self.assertIsNotNone(window_shown(env, proc), "the game's window never showed")
+                        time.sleep(0.3)  # a few frames, each with text to draw
+                        subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)
+                        # Generous: this catches a game that never ends, not a slow one.
+                        self.assertEqual(proc.wait(timeout=20), 0)
+                    finally:
+                        if proc.poll() is None:
+                            proc.kill()
+                            proc.wait()
+                finally:
+                    os.close(read_end)
+                    if write_end is not None:
+                        os.close(write_end)
+
+
 class StuckDisplay(unittest.TestCase):
     """SIGTERM while the X server does not answer (stopped): the game still ends, with exit code 0."""
 

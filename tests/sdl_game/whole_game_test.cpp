@@ -836,8 +836,8 @@ TEST_P(WholeGameTest, DISABLED_ReportRateShownForAPadChangedEvery8ms) {
                  // The first second and a half fills the page's windows.
                  if (++f->steps > 75 && f->steps % 5 == 0) {
                    DWORD now = timeGetTime();
-                   IntervalStats s = PollIntervals(pollHistory, now, PAGE_RATE_WINDOW_MS);
-                   f->rates.push_back(CountSampleChanges(pollHistory, now, PAGE_RATE_WINDOW_MS));
+                   IntervalStats s = PollIntervals(padMeter.history, now, PAGE_RATE_WINDOW_MS);
+                   f->rates.push_back(CountSampleChanges(padMeter.history, now, PAGE_RATE_WINDOW_MS));
                    f->medians.push_back(s.median);
                    f->spreads.push_back(s.most - s.least);
                  }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diagnostics.h"
 #include "sdl_internal.h"
 
 namespace backend {
@@ -113,7 +114,7 @@ bool SdlBackend::Open(std::string* why) {
 
   std::string note;
   m.renderDriver = ChooseRenderDriver(std::getenv("KORVANE_RENDERER"), &note);
-  if (!note.empty()) std::fprintf(stderr, "korvane: %s\n", note.c_str());
+  if (!note.empty()) platform::Diagnostic("%s", note.c_str());
   // SDL's default would put an OpenGL texture behind the window surface,
   // and its software renderer draws into that surface; the X11
   // shared-memory image is far cheaper for a picture drawn on the CPU.
@@ -154,8 +155,8 @@ bool SdlBackend::Open(std::string* why) {
       m.videoUp = false;
       return false;
     }
-    std::fprintf(stderr, "korvane: the screen's %s colour depth has no window surface; drawing through SDL's %s renderer\n",
-                 depthText.c_str(), name.c_str());
+    platform::Diagnostic("the screen's %s colour depth has no window surface; drawing through SDL's %s renderer",
+                        depthText.c_str(), name.c_str());
   }
 
   m.pads.Ensure();  // no controller services is not fatal: the game is keyboard-only then
@@ -197,8 +198,8 @@ bool SdlBackend::CreateWindow(const char* title) {
   if (!m.renderDriver.empty() || m.surfaceUnusable) {
     drawing = m.renderer.Attach(m.window, m.renderDriver, m.DisplayHz(), &why);
     if (!drawing && !m.surfaceUnusable)
-      std::fprintf(stderr, "korvane: renderer %s unavailable (%s); drawing on the CPU\n",
-                   m.renderDriver.c_str(), why.c_str());
+      platform::Diagnostic("renderer %s unavailable (%s); drawing on the CPU",
+                          m.renderDriver.c_str(), why.c_str());
   }
   if (!drawing) drawing = m.surface.Attach(m.window, &why);
   if (!drawing) {
