@@ -2,9 +2,11 @@
 #include "backend/run_game.h"
 #include "backend/sdl/sdl_backend.h"
 #include "backend/sdl/sdl_signals.h"
+#include "command_line.h"
 #include "diagnostics.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  if (int code = 0; platform::AnswerCommandLine(argc, argv, &code)) return code;
   // Before anything that can take time: a close signal from the first
   // millisecond on is a close request, and nothing waits on standard error.
   backend::InstallCloseSignals();
