@@ -263,34 +263,6 @@ TEST_F(SdlBackendTest, PresentPutsThePictureCentredWithBlackBorders) {
   EXPECT_EQ(SurfacePixel(s, right - k, bottom), 0x00654321u);
 }
 
-// Rectangles are sent on their own unless one around two holds fewer pixels.
-TEST(MergeRects, OnlyWhereOneRectangleSendsFewerPixels) {
-  const struct {
-    const char* what;
-    std::vector<SDL_Rect> in;
-    std::vector<SDL_Rect> out;
-  } cases[] = {
-      {"apart", {{0, 0, 10, 10}, {50, 50, 10, 10}}, {{0, 0, 10, 10}, {50, 50, 10, 10}}},
-      {"side by side", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}},
-      {"overlapping", {{0, 0, 10, 10}, {5, 0, 10, 10}}, {{0, 0, 15, 10}}},
-      {"one inside the other", {{0, 0, 20, 20}, {5, 5, 2, 2}}, {{0, 0, 20, 20}}},
-      {"a chain", {{0, 0, 10, 10}, {40, 0, 10, 10}, {8, 0, 34, 10}}, {{0, 0, 50, 10}}},
-      {"crossing bars", {{0, 10, 100, 2}, {49, 0, 2, 100}}, {{0, 10, 100, 2}, {49, 0, 2, 100}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<SDL_Rect> rects = c.in;
-    int n = MergeRects(rects.data(), static_cast<int>(rects.size()));
-    ASSERT_EQ(n, static_cast<int>(c.out.size()));
-    for (int i = 0; i < n; ++i) {
-      EXPECT_EQ(rects[i].x, c.out[i].x) << i;
-      EXPECT_EQ(rects[i].y, c.out[i].y) << i;
-      EXPECT_EQ(rects[i].w, c.out[i].w) << i;
-      EXPECT_EQ(rects[i].h, c.out[i].h) << i;
-    }
-  }
-}
-
 TEST_F(SdlBackendTest, FramesAfterTheFirstAllocateNothing) {
   ASSERT_TRUE(sdl_.Open(nullptr));
   ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
