@@ -47,6 +47,7 @@ int FakeBackend::AddPad(const PadInfo& info, int numAxes, int numButtons, int nu
 
 void FakeBackend::SetPadPlugged(int index, bool plugged) {
   if (plugged && !pads_[index].plugged) pads_[index].info.instance = ++attachments_;
+  if (!plugged) pads_[index].changes.Stop();  // an unplugged pad reports nothing
   pads_[index].plugged = plugged;
 }
 
@@ -167,7 +168,9 @@ bool FakeBackend::PadRead(int id, PadSample* out) {
 }
 
 void FakeBackend::PadClose(int id) {
-  if (id >= 0 && id < static_cast<int>(pads_.size())) pads_[id].open = false;
+  if (id < 0 || id >= static_cast<int>(pads_.size())) return;
+  pads_[id].open = false;
+  pads_[id].changes.Stop();
 }
 
 }  // namespace backend

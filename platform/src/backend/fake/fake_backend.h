@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/pad_change_queue.h"
 
 namespace backend {
 
@@ -32,9 +33,11 @@ class FakeBackend : public Backend {
   // unplug/replug keep its index (and its id, once opened) and give it a
   // new instance.
   int AddPad(const PadInfo& info, int numAxes, int numButtons, int numHats);
-  void SetPadAxis(int index, int axis, int16_t value) { pads_[index].sample.axes[axis] = value; }
-  void SetPadButton(int index, int button, bool down) { pads_[index].sample.buttons[button] = down; }
-  void SetPadHat(int index, int hat, uint8_t bits) { pads_[index].sample.hats[hat] = bits; }
+  // Each setting that changes a control is also one of the pad's changes,
+  // at the manual clock's time (PadTakeChanges).
+  void SetPadAxis(int index, int axis, int16_t value);
+  void SetPadButton(int index, int button, bool down);
+  void SetPadHat(int index, int hat, uint8_t bits);
   void SetPadPlugged(int index, bool plugged);
   void SetPadOpenFails(int index, bool fails) { pads_[index].openFails = fails; }
   bool PadIsOpen(int index) const { return pads_[index].open; }
@@ -93,6 +96,7 @@ class FakeBackend : public Backend {
   int PadOpen(int index) override;
   bool PadRead(int id, PadSample* out) override;
   void PadClose(int id) override;
+  int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override;
 
  private:
   struct Pad {
@@ -104,7 +108,9 @@ class FakeBackend : public Backend {
     int reads = 0;
     int attempts = 0;
     int opens = 0;
+    PadChangeQueue changes;
   };
+  void NoteChange(int index, PadControl control, int which, int value);
   std::string failOpen_;
   bool opened_ = false;
   int desktopW_ = 1024, desktopH_ = 768;
