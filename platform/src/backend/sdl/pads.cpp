@@ -185,6 +185,15 @@ bool SdlPads::Read(int id, PadSample* out) {
   return true;
 }
 
+bool SdlPads::Attachment(int id, SDL_JoystickID* instance, bool* controller) const {
+  if (id < 0 || id >= static_cast<int>(pads_.size())) return false;
+  const Pad& pad = pads_[static_cast<size_t>(id)];
+  if (!pad.open || !pad.joystick) return false;
+  *instance = pad.instance;
+  *controller = pad.controller != nullptr;
+  return true;
+}
+
 void SdlPads::Close(int id) {
   if (id < 0 || id >= static_cast<int>(pads_.size())) return;
   CloseDevice(&pads_[static_cast<size_t>(id)]);

@@ -36,6 +36,9 @@ class SdlPads {
   void DeviceAdded();
   // SDL reported the device with this instance id gone.
   void DeviceRemoved(SDL_JoystickID instance);
+  // The SDL device behind an open pad's id and whether it is read as a game
+  // controller; false while it is unplugged or for an id not open.
+  bool Attachment(int id, SDL_JoystickID* instance, bool* controller) const;
 
  private:
   struct Pad {

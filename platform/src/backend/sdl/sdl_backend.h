@@ -92,6 +92,7 @@ class SdlBackend : public Backend {
   // False while the device is unplugged.
   bool PadRead(int id, PadSample* out) override;
   void PadClose(int id) override;
+  int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override;  // pad_changes.cpp
 
  private:
   struct Impl;
