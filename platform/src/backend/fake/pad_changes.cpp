@@ -36,9 +36,15 @@ void FakeBackend::SetPadHat(int index, int hat, uint8_t bits) {
 
 int FakeBackend::PadTakeChanges(int id, PadChange* out, int max, bool* lost) {
   if (lost) *lost = false;
-  if (id < 0 || id >= static_cast<int>(pads_.size())) return 0;
-  Pad& p = pads_[id];
-  if (!p.open || !p.plugged) return 0;
+  if (id < 0 || id >= static_cast<int>(deviceOfId_.size())) return 0;
+  SyncPads();
+  uint32_t instance = table_.Reading(id);
+  if (instance == 0) return 0;
+  Pad* reading = nullptr;
+  for (Pad& d : pads_)
+    if (d.plugged && d.info.instance == instance) reading = &d;
+  if (!reading) return 0;
+  Pad& p = *reading;
   if (!p.changes.Watching()) {
     p.changes.Watch();
     return 0;
