@@ -1,4 +1,4 @@
-// dinput_buffer_test.cpp - GetDeviceData's contract on the fake back-end: order, sequence numbers, peeking, overflow, the buffer's life.
+// buffer_test.cpp - GetDeviceData's contract on the fake back-end: order, sequence numbers, peeking, overflow, the buffer's life.
 #include <gtest/gtest.h>
 
 #include <cstddef>
