@@ -89,14 +89,14 @@ COLORREF RawToColor(int bpp, uint32_t raw) {
 
 COLORREF ReadPixel(const PixelTarget& t, int x, int y) {
   if (t.Empty() || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
-  const uint8_t* row = t.Bits() + static_cast<ptrdiff_t>(y) * t.pitch;
+  const uint8_t* row = t.Read() + static_cast<ptrdiff_t>(y) * t.pitch;
   if (t.bpp == 16) return RawToColor(16, reinterpret_cast<const uint16_t*>(row)[x]);
   return RawToColor(32, reinterpret_cast<const uint32_t*>(row)[x]);
 }
 
 COLORREF WritePixel(const PixelTarget& t, int x, int y, COLORREF color) {
   if (t.Empty() || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
-  uint8_t* row = t.Bits() + static_cast<ptrdiff_t>(y) * t.pitch;
+  uint8_t* row = t.Write(x, y, x + 1, y + 1).Bits() + static_cast<ptrdiff_t>(y) * t.pitch;
   uint32_t raw = ColorToRaw(t.bpp, color);
   if (t.bpp == 16)
     reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(raw);
@@ -259,10 +259,10 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (height < 0) y += height + 1, height = -height;
   if (sw < 0) sx += sw + 1, sw = -sw;
   if (sh < 0) sy += sh + 1, sh = -sh;
-  dt.Touch(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
-  const gdi::PixelTarget dp = dt.Settled(), sp = st.Settled();
+  const gdi::PixelTarget dp = dt.Write(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
+  const uint8_t* sbits = st.Read();
+  const gdi::PixelTarget sp(const_cast<uint8_t*>(sbits), st.width, st.height, st.pitch, st.bpp);
   uint8_t* dbits = dp.Bits();
-  const uint8_t* sbits = sp.Bits();
   bool fast = dt.bpp == 32 && st.bpp == 32;
   for (int row = 0; row < height; ++row) {
     int dy = y + row;
@@ -301,9 +301,5 @@ COLORREF GetPixel(HDC handle, int x, int y) {
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
   DC* dc = gdi::FindDC(handle);
   if (!dc) return CLR_INVALID;
-  gdi::PixelTarget t = dc->Target();
-  COLORREF c = color & 0x00FFFFFF;
-  if (t.Touch(x, y, static_cast<LONG>(x) + 1, static_cast<LONG>(y) + 1, gdi::DrawnPixel{x, y, c}))
-    return gdi::ReadPixel(t, x, y);  // there already
-  return gdi::WritePixel(t, x, y, c);
+  return gdi::WritePixel(dc->Target(), x, y, color & 0x00FFFFFF);
 }
