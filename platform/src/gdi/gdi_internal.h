@@ -45,6 +45,9 @@ class Canvas {
   ~Canvas() = default;
 };
 
+// The format of a DIB section's 16-bit pixels (surfaces' are RGB 565).
+constexpr int RGB555 = 15;
+
 // Pixels a device context draws into: a surface's memory or a bitmap's.
 // Rows are pitch bytes apart, negative for a bottom-up bitmap (bits then
 // points at the top row).
@@ -80,7 +83,7 @@ class PixelTarget {
   int width = 0;
   int height = 0;
   int pitch = 0;  // bytes from one row to the next
-  int bpp = 32;   // 32: 0x00RRGGBB; 16: RGB 565
+  int bpp = 32;   // 32: 0x00RRGGBB; 24: blue, green, red bytes; 16: RGB 565; RGB555: 5-5-5 in 16 bits
 
  private:
   PixelTarget Plain() const { return PixelTarget(bits_, width, height, pitch, bpp); }
@@ -108,14 +111,24 @@ struct Object {
   virtual ~Object() = default;
 };
 
+// A bitmap keeps its pixels as a DIB section of its depth lays them out,
+// which is what GetObjectA reports and bmBits points at: rows padded to four
+// bytes, bottom row first unless made top-down.
 struct Bitmap : Object {
   Bitmap() : Object(Kind::BITMAP) {}
   int width = 0;
   int height = 0;
-  int sourceBpp = 32;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
+  int bitsPerPixel = 32;  // 32, 24 or 16 (RGB 555)
+  bool bottomUp = false;
+  std::vector<uint8_t> bits;
+  int Stride() const { return ((width * bitsPerPixel + 31) / 32) * 4; }
+  // Sized for its width, height and depth, all pixels 0.
+  void Allocate() { bits.assign(static_cast<size_t>(Stride()) * static_cast<size_t>(height), 0); }
   PixelTarget Target() {
-    return PixelTarget{reinterpret_cast<uint8_t*>(pixels.data()), width, height, width * 4, 32};
+    if (bits.empty()) return PixelTarget{};
+    int stride = Stride();
+    uint8_t* top = bottomUp ? bits.data() + static_cast<ptrdiff_t>(height - 1) * stride : bits.data();
+    return PixelTarget{top, width, height, bottomUp ? -stride : stride, bitsPerPixel == 16 ? RGB555 : bitsPerPixel};
   }
 };
 

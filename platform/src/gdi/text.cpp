@@ -91,7 +91,7 @@ void PaintText(const PixelTarget& target, const void* faceHandle, COLORREF colou
     for (int row = 0; row < font::CellHeight(face); ++row)
       for (int col = 0; col < advance; ++col) WritePixel(t, x + col, y + row, RGB(255, 255, 255));
   }
-  if (t.bpp == 32) {
+  if (t.bpp == 32 && t.pitch > 0) {
     font::DrawText(face, reinterpret_cast<uint32_t*>(t.Bits()), t.width, t.height, t.pitch / 4, x, y, text, length,
                    ColorToRaw(32, colour));
     return;
@@ -108,7 +108,7 @@ void PaintText(const PixelTarget& target, const void* faceHandle, COLORREF colou
         if (a == 0) continue;
         COLORREF d = ReadPixel(t, px, py);
         if (d == CLR_INVALID) continue;
-        auto mix = [a](int dst, int src) { return dst + ((src - dst) * a + 127) / 255; };
+        auto mix = [a](int dst, int src) { return dst + ((src - dst) * a + (src < dst ? -127 : 127)) / 255; };  // rounded
         WritePixel(t, px, py,
                    RGB(mix(GetRValue(d), GetRValue(colour)), mix(GetGValue(d), GetGValue(colour)),
                        mix(GetBValue(d), GetBValue(colour))));
