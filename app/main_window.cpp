@@ -24,14 +24,16 @@ void PollController() {
   int32_t leftSlot = game.leftMalletSlot, rightSlot = game.rightMalletSlot;
   bool read = controllerInput.ReadState(&controllerState, &controllerSample);
   ApplyControllerState(controllerState);
-  RecordPoll(&pollHistory, MakePollRecord(now, read, controllerSample, controllerState.leftZone,
-                                          controllerState.rightZone));
   // A strike began here if the side strikes now and either did not before
   // or its mallet moved, which ends the strike before.
-  NoteStrikePoll(&strikeTiming, SIDE_LEFT, controllerState.leftButton != 0,
-                 game.leftStriking && (!leftWas || game.leftMalletSlot != leftSlot), now);
-  NoteStrikePoll(&strikeTiming, SIDE_RIGHT, controllerState.rightButton != 0,
-                 game.rightStriking && (!rightWas || game.rightMalletSlot != rightSlot), now);
+  PollNote note = {now,
+                   read,
+                   &controllerSample,
+                   {controllerState.leftZone, controllerState.rightZone},
+                   {controllerState.leftButton != 0, controllerState.rightButton != 0},
+                   {game.leftStriking && (!leftWas || game.leftMalletSlot != leftSlot),
+                    game.rightStriking && (!rightWas || game.rightMalletSlot != rightSlot)}};
+  MeterPoll(&padMeter, note);
 }
 
 }  // namespace

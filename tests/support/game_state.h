@@ -9,8 +9,7 @@ inline void ResetGameGlobals() {
   game = GameState{};
   controllerState = ControllerState{};
   controllerSample = RestingSample();
-  pollHistory = PollHistory{};
-  strikeTiming = StrikeTiming{};
+  ResetPadMeter(&padMeter);
   frameRate = FrameRateMeter{};
   FillSlotTables();
 }
