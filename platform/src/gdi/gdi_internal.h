@@ -38,7 +38,8 @@ class Canvas {
   virtual void Writing(LONG left, LONG top, LONG right, LONG bottom) = 0;
   // The same for text within the box, told whole. True when the pixels
   // hold that very text already, drawn onto the same picture: then it must
-  // not be drawn again. Writing() is always a correct answer to give here.
+  // not be drawn again. Doing what Writing() does and answering false is
+  // always correct.
   virtual bool Text(const RECT& box, const TextRun& run) = 0;
 
  protected:
