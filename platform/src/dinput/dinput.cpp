@@ -40,8 +40,6 @@ constexpr WORD HID_USAGE_JOYSTICK = 0x04;
 constexpr WORD HID_USAGE_GAMEPAD = 0x05;
 constexpr DWORD COOPERATIVE_FLAGS = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND;
 
-int gRefuseDataFormat = 0;
-
 GUID InstanceGuid(int index, const backend::PadInfo& info) {
   GUID g{};
   g.Data1 = static_cast<DWORD>(index);
@@ -122,10 +120,7 @@ class Device final : public ComObject<IDirectInputDevice8A> {
 
   HRESULT SetDataFormat(LPCDIDATAFORMAT format) override {
     if (acquired_) return DIERR_ACQUIRED;
-    if (gRefuseDataFormat > 0) {
-      --gRefuseDataFormat;
-      return DIERR_INVALIDPARAM;
-    }
+    if (TakeFault(Fault::SET_DATA_FORMAT)) return DIERR_INVALIDPARAM;
     if (!IsJoystickFormat(format)) return DIERR_INVALIDPARAM;
     formatSet_ = true;
     return DI_OK;
@@ -369,8 +364,6 @@ class DirectInput final : public ComObject<IDirectInput8A> {
 };
 
 }  // namespace
-
-void RefuseDataFormat(int times) { gRefuseDataFormat = times; }
 
 }  // namespace dinput
 }  // namespace platform
