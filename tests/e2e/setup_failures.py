@@ -28,6 +28,17 @@ def free_display():
     raise RuntimeError("no free display number")
 
 
+def mapping_fifo(scratch, env):
+    """A FIFO nobody writes to as the controller mapping file: opening it to read would wait for ever."""
+    path = os.path.join(scratch, "mappings.fifo")
+    os.mkfifo(path)
+    env["SDL_GAMECONTROLLERCONFIG_FILE"] = path
+
+
+def mapping_directory(scratch, env):
+    env["SDL_GAMECONTROLLERCONFIG_FILE"] = scratch
+
+
 SETUPS = [
     # name, X screen or None, extra environment, expected exit code, words of the one line
     dict(name="8-bit screen", screen="640x480x8", env={}, code=1,
@@ -38,6 +49,12 @@ SETUPS = [
          words=["KORVANE_RENDERER=nonsense", "CPU"]),
     dict(name="no X server", screen=None, env={"DISPLAY": free_display}, code=1,
          words=["cannot open the display", "DISPLAY=:"]),
+    dict(name="a 2 KB DISPLAY", screen=None, env={"DISPLAY": ":" + "0" * 2047}, code=1,
+         words=["cannot open the display", "DISPLAY=:000", "(2048 characters)", "cannot be reached"]),
+    dict(name="a FIFO as the mapping file", screen="640x480x24", env={}, prepare=mapping_fifo, code=0,
+         words=["SDL_GAMECONTROLLERCONFIG_FILE=", "is a FIFO", "going on without it"]),
+    dict(name="a directory as the mapping file", screen="640x480x24", env={}, prepare=mapping_directory, code=0,
+         words=["SDL_GAMECONTROLLERCONFIG_FILE=", "is a directory", "going on without it"]),
 ]
 
 
@@ -75,6 +92,7 @@ class SetupFailures(unittest.TestCase):
                 env.pop("SDL_VIDEODRIVER", None)
                 env.pop("WAYLAND_DISPLAY", None)
                 env.pop("KORVANE_RENDERER", None)
+                env.pop("SDL_GAMECONTROLLERCONFIG_FILE", None)
                 with tempfile.TemporaryDirectory() as scratch:
                     if "prepare" in setup:
                         setup["prepare"](scratch, env)
