@@ -8,7 +8,8 @@ makes korvane-<version>-win64.exe and .zip with cpack (NSIS, ZIP), then in a
 fresh Wine prefix of its own, on an Xvfb of its own:
   - installs with /S and checks the files under Program Files\\Korvane, the
     Start-menu shortcut to the installed program and the uninstaller's entry
-    in Windows' list of programs, version and icon included;
+    in Windows' list of programs, version and icon included; installs once
+    more over it, as an upgrade does;
   - starts the installed game: its first frame, Z moves the left mallet to
     the bottom slot, Esc ends it with exit code 0;
   - uninstalls with /S and checks that the install folder, the Start-menu
@@ -249,6 +250,14 @@ def main():
         got = {k: (entry or {}).get(k) for k in expected}
         check(got == expected, "Windows' list of programs has Korvane %s with its icon and uninstaller" % version,
               "%s\n%s" % (got, entry))
+
+        # Installing over an installed copy (an upgrade) removes the old one first, silently, and
+        # leaves the same files and one entry.
+        must(["wine", installer, "/S"], log, "installing over the installed copy failed", env=env)
+        must(["wineserver", "-w"], log, "wineserver", env=env)
+        check(files_under(folder) == installed and registry_section(prefix, UNINSTALL_KEY) == entry and
+              files_under(menu) == shortcuts, "installing again over it leaves the same files, shortcuts and entry",
+              "%s %s" % (files_under(folder), files_under(menu)))
 
         rc = play(env, exe, log)
         check(rc == 0, "Esc ends the installed game with exit code 0", "exit code %s" % rc)
