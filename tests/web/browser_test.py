@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """browser_test.py - the web build in headless Chromium: screenshots read back, keys and a stand-in gamepad sent in."""
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -387,14 +386,14 @@ class PlainJoystick(Gamepad):
 
 
 
-# The overlay's rows, top to bottom, where display/render.cpp draws them: the
-# rate, left X/Y, right X/Y, left state, right state, the four buttons, the
-# last key. Read back left of the mallets' and targets' top slots.
-with open(os.path.join(HERE, "..", "..", "display", "render.cpp")) as _render:
-    _rows_code = _render.read()
-ROW_Y = [int(y) for y in re.findall(r"Row\(dc, (\d+)\)", _rows_code[_rows_code.index("void DrawDefaultRows"):])]
-ROW_X_END = min(x - 50 for x, _ in LEFT_SLOTS)
-ROW_HEIGHT = 15
+# The overlay's rows, top to bottom, where the game draws them (app/layout.h):
+# the rate, left X/Y, right X/Y, left state, right state, the four buttons,
+# the last key. Read back left of the mallets' and targets' top slots.
+ROW_Y = [LAYOUT["ROW_%s_Y" % name] for name in ("RATE", "LEFT_RAW", "RIGHT_RAW", "LEFT_STATE", "RIGHT_STATE",
+                                                  "LEFT_BUTTON", "RIGHT_BUTTON", "SELECT_BUTTON", "START_BUTTON",
+                                                  "LAST_KEY")]
+ROW_X_END = min(left_mallet(slot)[0] for slot in range(3))
+ROW_HEIGHT = LAYOUT["OVERLAY_ROW_STEP"]
 LEFT_XY, RIGHT_XY, LEFT_STATE, RIGHT_STATE, LEFT_BUTTON, RIGHT_BUTTON, SELECT_BUTTON, START_BUTTON, LAST_KEY = \
     range(1, 10)
 STICK_ROWS = [LEFT_XY, RIGHT_XY, LEFT_STATE, RIGHT_STATE]
@@ -421,8 +420,13 @@ def shot_after(browser, frames=4):
 
 
 def left_mallet_at(shot, slot):
-    x, y = LEFT_SLOTS[slot]
-    return sprite_shown(shot, "left_mallet_raised", x - 50, y) > 0.95
+    return sprite_shown(shot, "left_mallet_raised", *left_mallet(slot)) > 0.95
+
+
+def right_mallet_at(shot, slot):
+    x, y = RIGHT_SLOTS[slot]
+    return sprite_shown(shot, "right_mallet_raised", x + LAYOUT["MALLET_RAISED_DX"],
+                        y + LAYOUT["MALLET_RAISED_DY"]) > 0.95
 
 
 def plug_js(kind_id, mapping, axes, buttons, announce=False):
@@ -511,7 +515,7 @@ def check_rows_read_the_record(kind, extra_buttons=(), sticks=True):
         shot = shot_after(browser)
         # The frame drawn: both mallets where they start (a stick at rest is up, no axes keep them).
         test.assertTrue(left_mallet_at(shot, 0), "the frame is drawn")
-        test.assertGreater(sprite_shown(shot, "right_mallet_raised", RIGHT_SLOTS[0][0] + 50, RIGHT_SLOTS[0][1]), 0.95)
+        test.assertTrue(right_mallet_at(shot, 0), "the frame is drawn")
         for row in (STICK_ROWS if sticks else []) + BUTTON_ROWS:
             test.assertEqual(row_pixels(shot, row), ref["rest"][row], "at rest, row %d" % row)
         if extra_buttons is None:
@@ -633,6 +637,28 @@ class PadConnectedAfterAStartWithout(Page):
             self.assertTrue(left_mallet_at(shot_after(self.browser), slot), slot)
 
 
+class IdenticalPads(Page):
+    """Three pads of one model: the one the game reads goes, and the others, held down, are another
+    player's; the first plugged back in is read again."""
+    pad_at_start = True
+    before = PAD_STAND_IN + "".join(
+        "var p = korvaneMakePad(%r, 'standard', 4, 17); p.index = %d; korvanePlug(p, false);" % (
+            PADS["standard"]["id"], i) for i in range(3))
+
+    def test_the_others_never_move_a_mallet_and_the_first_comes_back(self):
+        for i in (1, 2):
+            self.browser.evaluate("korvanePads[%d].axes[1] = %r; korvanePads[%d].buttons[0].pressed = true" % (
+                i, ZONE_STICK[2], i))
+        self.assertTrue(left_mallet_at(shot_after(self.browser), 0), "the game reads the first pad, at rest")
+        self.browser.evaluate("window.korvaneSaved = korvanePads[0]; korvaneUnplug(0)")
+        shot = shot_after(self.browser, 10)
+        self.assertTrue(left_mallet_at(shot, 0), "another player's pad moved the mallet")
+        self.assertEqual(row_pixels(shot, LEFT_BUTTON), reference_rows(self.server)["rest"][LEFT_BUTTON])
+        self.browser.evaluate("korvaneSaved.axes[1] = %r; korvaneSaved.connected = true; korvanePlug(korvaneSaved, true)"
+                              % ZONE_STICK[1])
+        self.assertTrue(left_mallet_at(shot_after(self.browser), 1), "the first pad plugged back in plays")
+
+
 class StartingKey(Page):
     """The key that starts the game is the game's first key."""
 
@@ -699,7 +725,7 @@ class ResolutionChange(Page):
         left = (s.width - 1280) // 2
         top = (s.height - 960) // 2
         w, h, _ = SPRITES["left_mallet_raised"]
-        x0, y0 = LEFT_SLOTS[0][0] - 50, LEFT_SLOTS[0][1]
+        x0, y0 = left_mallet(0)
         self.assertGreater(sprite_shown(s, "left_mallet_raised", x0, y0, scale=2, left=left, top=top), 0.95)
         for r in range(0, h, 7):
             for c in range(0, w, 5):

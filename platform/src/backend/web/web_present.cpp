@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "backend/sdl/picture_scaler.h"
+#include "backend/common/placement.h"
 #include "web_internal.h"
 #include "web_script.h"
 
