@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """measure.py - figures of the web build (not a test): download sizes, page load to first frame, idle CPU.
 
-  python3 tests/web/measure.py [build folder ...] [--seconds 20] [--rounds 2] [--idle-only]
+  python3 tests/web/measure.py [build folder ...] [--seconds 20] [--rounds 2 (0: no idle runs)] [--idle-only]
 
 Given several build folders (say the landed build and a new one), each gets
 its rows, and the idle runs of all of them and of the empty page alternate
@@ -174,7 +174,8 @@ def main():
             print("key-down to the canvas update that shows it (in-page clock): median %.1f ms, p95 %.1f, "
                   "max %.1f (%d keys)" % (statistics.median(latencies), latencies[int(0.95 * (len(latencies) - 1))],
                                          latencies[-1], len(latencies)))
-        idle_rounds(servers, seconds, rounds)
+        if rounds > 0:
+            idle_rounds(servers, seconds, rounds)
     finally:
         for server in servers.values():
             server.close()
