@@ -4,7 +4,8 @@
 #   scripts/web.sh            install what is missing, build, serve on port 8000 (or $KORVANE_WEB_PORT)
 #   scripts/web.sh --build    install what is missing and build only
 #   scripts/web.sh --dist [DIR]  build, then the folder and zip to put on a web server (packaging/web/dist.py)
-# FreeType is built from Debian's source package, fetched once into build-web/_deps.
+# FreeType is built from Debian's source package, fetched once into build-web/_deps ($KORVANE_WEB_DEPS).
+# KORVANE_WEB_SANITIZE=address builds the page with AddressSanitizer (the tests' hostile pads run on it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,7 +22,7 @@ die() {
 # machine's own apt configuration stays as it is. Prints the tree's path;
 # on failure, says what failed in one line (apt's own words go to a log).
 freetype_source() {
-  local deps=$out/_deps
+  local deps=${KORVANE_WEB_DEPS:-$out/_deps}
   local tree=$deps/freetype
   if [ -f "$tree/src/base/ftbase.c" ]; then
     echo "$tree"
@@ -56,9 +57,15 @@ LIST
 # A failure inside the command substitution ends the script too.
 ft=$(freetype_source) || exit 1
 export NODE_PATH=/usr/share/nodejs
+sanitize=()
+if [ -n "${KORVANE_WEB_SANITIZE:-}" ]; then
+  # Its shadow memory wants room from the start.
+  sanitize=("-DCMAKE_CXX_FLAGS=-fsanitize=$KORVANE_WEB_SANITIZE" "-DCMAKE_C_FLAGS=-fsanitize=$KORVANE_WEB_SANITIZE"
+            "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=$KORVANE_WEB_SANITIZE -sINITIAL_MEMORY=268435456")
+fi
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE="${KORVANE_WEB_BUILD_TYPE:-MinSizeRel}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" -DKORVANE_FREETYPE_SOURCE="$ft" \
-  -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
+  -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF "${sanitize[@]}" >/dev/null
 cmake --build "$out" --target korvane
 
 if [ "${1:-}" = "--build" ]; then
