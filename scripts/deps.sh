@@ -8,7 +8,7 @@
 set -euo pipefail
 play=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
+  libsdl2-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core python3-fonttools
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev python3

@@ -49,8 +49,9 @@ SETUPS = [
          words=["KORVANE_RENDERER=nonsense", "CPU"]),
     dict(name="no X server", screen=None, env={"DISPLAY": free_display}, code=1,
          words=["cannot open the display", "DISPLAY=:"]),
-    dict(name="a 2 KB DISPLAY", screen=None, env={"DISPLAY": ":" + "0" * 2047}, code=1,
-         words=["cannot open the display", "DISPLAY=:000", "(2048 characters)", "cannot be reached"]),
+    # No colon: Xlib refuses it without looking for a server anywhere.
+    dict(name="a 2 KB DISPLAY", screen=None, env={"DISPLAY": "x" * 2048}, code=1,
+         words=["cannot open the display", "DISPLAY=xxxx", "(2048 characters)", "cannot be reached"]),
     dict(name="a FIFO as the mapping file", screen="640x480x24", env={}, prepare=mapping_fifo, code=0,
          words=["SDL_GAMECONTROLLERCONFIG_FILE=", "is a FIFO", "going on without it"]),
     dict(name="a directory as the mapping file", screen="640x480x24", env={}, prepare=mapping_directory, code=0,
