@@ -7,6 +7,7 @@
 #include "display.h"
 #include "game.h"
 #include "render.h"
+#include "stick_view.h"
 
 const char MAIN_WINDOW_CLASS[] = "KorvaneOfPelstrom";
 const char MAIN_WINDOW_TITLE[] = "Korvane";
@@ -24,14 +25,17 @@ void PollController() {
   int32_t leftSlot = game.leftMalletSlot, rightSlot = game.rightMalletSlot;
   bool read = controllerInput.ReadState(&controllerState, &controllerSample);
   ApplyControllerState(controllerState);
-  RecordPoll(&pollHistory, MakePollRecord(now, read, controllerSample, controllerState.leftZone,
-                                          controllerState.rightZone));
   // A strike began here if the side strikes now and either did not before
   // or its mallet moved, which ends the strike before.
-  NoteStrikePoll(&strikeTiming, SIDE_LEFT, controllerState.leftButton != 0,
-                 game.leftStriking && (!leftWas || game.leftMalletSlot != leftSlot), now);
-  NoteStrikePoll(&strikeTiming, SIDE_RIGHT, controllerState.rightButton != 0,
-                 game.rightStriking && (!rightWas || game.rightMalletSlot != rightSlot), now);
+  PollNote note = {now,
+                   read,
+                   &controllerSample,
+                   {controllerState.leftZone, controllerState.rightZone},
+                   {controllerState.leftButton != 0, controllerState.rightButton != 0},
+                   {game.leftStriking && (!leftWas || game.leftMalletSlot != leftSlot),
+                    game.rightStriking && (!rightWas || game.rightMalletSlot != rightSlot)}};
+  MeterPoll(&padMeter, note);
+  StickViewPoll();
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ class ControllerInput {
 
   IDirectInput8A* directInput;
   IDirectInputDevice8A* device;
+  // The poll timer this device started; 0 while none runs.
+  UINT_PTR pollTimerId;
   int32_t yOffset;
   int32_t yRange;
   // The opened device as DirectInput describes it; all zero until Create
@@ -101,10 +103,5 @@ extern ControllerState controllerState;
 extern DIJOYSTATE2 controllerSample;
 // A record with every axis at 0, no button down and every hat centred.
 DIJOYSTATE2 RestingSample();
-// Every poll of the latest few seconds, and the strike times, for the controller page.
-extern PollHistory pollHistory;
-extern StrikeTiming strikeTiming;
-// The window that receives WM_CONTROLLER_POLL.
+// The window that receives WM_CONTROLLER_POLL: the one the latest Create was given.
 extern HWND notifyWindow;
-// The poll timer's identifier; 0 while none runs.
-extern UINT_PTR pollTimerId;

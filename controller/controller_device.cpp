@@ -15,7 +15,6 @@ static_assert(offsetof(DIJOYSTATE2, rgdwPOV) == 32 && offsetof(DIJOYSTATE2, rgbB
 static_assert(sizeof(DIPROPRANGE) == 24 && sizeof(DIPROPHEADER) == 16, "a range property is 24 bytes, its header 16");
 
 HWND notifyWindow = nullptr;
-UINT_PTR pollTimerId = 0;
 
 namespace {
 // A device that keeps answering "input lost" is given this many tries per

@@ -6,8 +6,6 @@
 ControllerInput controllerInput;
 ControllerState controllerState;
 DIJOYSTATE2 controllerSample = RestingSample();
-PollHistory pollHistory;
-StrikeTiming strikeTiming;
 
 DIJOYSTATE2 RestingSample() {
   DIJOYSTATE2 s;
@@ -16,7 +14,8 @@ DIJOYSTATE2 RestingSample() {
   return s;
 }
 
-ControllerInput::ControllerInput() : directInput(nullptr), device(nullptr), yOffset(500), yRange(900), deviceInfo() {}
+ControllerInput::ControllerInput()
+    : directInput(nullptr), device(nullptr), pollTimerId(0), yOffset(500), yRange(900), deviceInfo() {}
 
 ControllerInput::~ControllerInput() { Release(); }
 

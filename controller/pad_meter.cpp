@@ -159,3 +159,18 @@ bool MedianStrikeTime(const StrikeTiming& timing, DWORD* ms) {
   *ms = LowerMedian(values, timing.count);
   return true;
 }
+
+PadMeter padMeter;
+
+void MeterPoll(PadMeter* meter, const PollNote& note) {
+  RecordPoll(&meter->history, MakePollRecord(note.time, note.read, *note.sample, note.zones[0], note.zones[1]));
+  for (int side = 0; side < 2; ++side)
+    NoteStrikePoll(&meter->strikes, side, note.down[side], note.started[side], note.time);
+}
+
+void MeterFrame(PadMeter* meter, DWORD time, bool leftShownStriking, bool rightShownStriking) {
+  NoteStrikeFrame(&meter->strikes, 0, leftShownStriking, time);
+  NoteStrikeFrame(&meter->strikes, 1, rightShownStriking, time);
+}
+
+void ResetPadMeter(PadMeter* meter) { std::memset(meter, 0, sizeof(*meter)); }

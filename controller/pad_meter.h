@@ -99,3 +99,33 @@ bool LastStrikeTime(const StrikeTiming& timing, DWORD* ms);
 // The median of the strike times kept (up to the last 20), the smaller of
 // the two middle ones; false when none was measured.
 bool MedianStrikeTime(const StrikeTiming& timing, DWORD* ms);
+
+// The meter of the pad in use: its polls and its strike timing, owned here
+// and fed by two calls, one from each poll and one after each flip.
+struct PadMeter {
+  PollHistory history;
+  StrikeTiming strikes;
+};
+
+// What one poll of the game left for the meter: whether a sample was read
+// (the record is the one the game keeps, buttons released when none was),
+// the two zones, and per side (SIDE_LEFT, SIDE_RIGHT) the strike button's
+// field and whether the game began a strike with it at this poll.
+struct PollNote {
+  DWORD time;
+  bool read;
+  const DIJOYSTATE2* sample;
+  int32_t zones[2];
+  bool down[2];
+  bool started[2];
+};
+
+// Records the poll in the history and tells the strike timing of both sides.
+void MeterPoll(PadMeter* meter, const PollNote& note);
+// After a flip at time: whether the frame showed each side striking.
+void MeterFrame(PadMeter* meter, DWORD time, bool leftShownStriking, bool rightShownStriking);
+// Forgets every poll and strike, as at start (another pad was taken, say).
+void ResetPadMeter(PadMeter* meter);
+
+// The meter of the controller the game reads, for the controller page.
+extern PadMeter padMeter;

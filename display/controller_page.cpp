@@ -56,7 +56,7 @@ const char* PovText(DWORD pov) {
 
 // "least..most" of an axis over the drift window, or "-" without samples.
 void RangeText(char* out, size_t size, int axis, DWORD now) {
-  ValueRange v = AxisRangeSeen(pollHistory, axis, now, PAGE_DRIFT_WINDOW_MS);
+  ValueRange v = AxisRangeSeen(padMeter.history, axis, now, PAGE_DRIFT_WINDOW_MS);
   if (v.seen)
     std::snprintf(out, size, "%ld..%ld", static_cast<long>(v.least), static_cast<long>(v.most));
   else
@@ -101,13 +101,13 @@ void DrawButtons(HDC dc) {
 
 void DrawMeasurements(HDC dc) {
   DWORD now = timeGetTime();
-  const PollRecord* newest = NewestPoll(pollHistory);
+  const PollRecord* newest = NewestPoll(padMeter.history);
   std::snprintf(text, sizeof(text), "%s",
                 !newest ? "waiting for the first poll" : newest->read ? "reading samples" : "no sample");
   Write(dc, 5, PAGE_STATUS_Y);
 
-  int changes = CountSampleChanges(pollHistory, now, PAGE_RATE_WINDOW_MS);
-  IntervalStats polls = PollIntervals(pollHistory, now, PAGE_RATE_WINDOW_MS);
+  int changes = CountSampleChanges(padMeter.history, now, PAGE_RATE_WINDOW_MS);
+  IntervalStats polls = PollIntervals(padMeter.history, now, PAGE_RATE_WINDOW_MS);
   std::snprintf(text, sizeof(text),
                 "Report rate: %d changes/s over the last second    poll interval: median %lu ms, spread %lu ms "
                 "(%lu..%lu)",
@@ -125,14 +125,14 @@ void DrawMeasurements(HDC dc) {
   Write(dc, 5, PAGE_DRIFT_Y);
 
   std::snprintf(text, sizeof(text), "Zone chatter over 2 s (changed and back within 50 ms):  left %d   right %d",
-                CountZoneChatter(pollHistory, SIDE_LEFT, now, PAGE_DRIFT_WINDOW_MS, PAGE_CHATTER_BACK_MS),
-                CountZoneChatter(pollHistory, SIDE_RIGHT, now, PAGE_DRIFT_WINDOW_MS, PAGE_CHATTER_BACK_MS));
+                CountZoneChatter(padMeter.history, SIDE_LEFT, now, PAGE_DRIFT_WINDOW_MS, PAGE_CHATTER_BACK_MS),
+                CountZoneChatter(padMeter.history, SIDE_RIGHT, now, PAGE_DRIFT_WINDOW_MS, PAGE_CHATTER_BACK_MS));
   Write(dc, 5, PAGE_CHATTER_Y);
 
   DWORD last = 0, median = 0;
-  if (LastStrikeTime(strikeTiming, &last) && MedianStrikeTime(strikeTiming, &median))
+  if (LastStrikeTime(padMeter.strikes, &last) && MedianStrikeTime(padMeter.strikes, &median))
     std::snprintf(text, sizeof(text), "Strike, poll to flip:  last %lu ms   median %lu ms of the last %d",
-                  static_cast<unsigned long>(last), static_cast<unsigned long>(median), strikeTiming.count);
+                  static_cast<unsigned long>(last), static_cast<unsigned long>(median), padMeter.strikes.count);
   else
     std::snprintf(text, sizeof(text), "Strike, poll to flip:  none measured yet");
   Write(dc, 5, PAGE_STRIKE_Y);

@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "bitmap_surface.h"
+#include "game.h"
 
 IDirectDraw7* directDraw = nullptr;
 IDirectDrawSurface7* primarySurface = nullptr;
 IDirectDrawSurface7* backBuffer = nullptr;
 SpriteSet sprites = {};
-
-extern HWND mainWindow;
 
 namespace {
 

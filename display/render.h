@@ -14,5 +14,5 @@ extern FrameRateMeter frameRate;
 
 // Draws the whole frame into the back buffer and flips it to the screen:
 // with game.controllerPage the controller page instead of the default rows.
-// After the flip it tells strikeTiming which sides the frame showed striking.
+// After the flip it tells the pad meter which sides the frame showed striking.
 void RenderFrame();

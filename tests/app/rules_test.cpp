@@ -58,11 +58,15 @@ TEST_F(RulesTest, KeyMapMovesMalletsAndRecordsEveryKey) {
   EXPECT_FALSE(quit);
 }
 
-TEST_F(RulesTest, F1TurnsTheControllerPageOnAndOffAndIsRecorded) {
+TEST_F(RulesTest, F1GoesToTheControllerPageTheStickViewAndBackAndIsRecorded) {
   Targets(0, 0);
-  for (bool page : {true, false, true}) {
+  struct Page {
+    bool controllerPage, stickView;
+  };
+  for (Page page : {Page{true, false}, Page{false, true}, Page{false, false}, Page{true, false}}) {
     Key(VK_F1);
-    EXPECT_EQ(game.controllerPage, page);
+    EXPECT_EQ(game.controllerPage, page.controllerPage);
+    EXPECT_EQ(game.stickView, page.stickView);
     EXPECT_EQ(game.lastKeyCode, VK_F1);
   }
   EXPECT_EQ(game.leftMalletSlot, 0);

@@ -21,17 +21,12 @@ class ControllerDeviceTest : public LayerTest {
     LayerTest::SetUp();
     Restart();
   }
-  void TearDown() override {
-    platform::dinput::RefuseDataFormat(0);
-    LayerTest::TearDown();
-  }
 
   // A fresh fake back-end and layer, for each case of a table.
   void Restart() {
     platform::ResetUserState();
     fake = backend::FakeBackend();
     platform::UseBackend(&fake);
-    platform::dinput::RefuseDataFormat(0);
     devices_ = LiveCount(Live::DEVICE);
     objects_ = LiveCount(Live::COM_OBJECT);
     timers_ = LiveCount(Live::TIMER);
@@ -264,7 +259,7 @@ TEST_F(ControllerDeviceTest, ReleaseAfterEachFailedCreateFreesWhatExistsAndNothi
     Restart();
     if (c.failure != NO_PADS) AddPad("Pad", true, 1);
     if (c.failure == PAD_WONT_OPEN) fake.SetPadOpenFails(0, true);
-    if (c.failure == FORMAT_REFUSED) platform::dinput::RefuseDataFormat(1);
+    if (c.failure == FORMAT_REFUSED) platform::InjectFault(platform::Fault::SET_DATA_FORMAT, 1);
     HWND window = MakeWindow();
     if (c.failure == LEVEL_REFUSED) DestroyWindow(window);
     {
@@ -286,6 +281,26 @@ TEST_F(ControllerDeviceTest, ReleaseAfterEachFailedCreateFreesWhatExistsAndNothi
     }
     ExpectNothingLeft();
   }
+}
+
+// Each device owns its poll timer: releasing one leaves the other polling.
+TEST_F(ControllerDeviceTest, TwoDevicesKeepTheirOwnTimers) {
+  AddPad("Pad A", true, 1);
+  AddPad("Pad B", true, 2);
+  HWND window = MakeWindow();
+  ControllerInput first, second;
+  ASSERT_TRUE(first.Create(window, 10));
+  ASSERT_TRUE(second.Create(window, 10));
+  EXPECT_NE(first.pollTimerId, 0u);
+  EXPECT_NE(second.pollTimerId, 0u);
+  EXPECT_NE(first.pollTimerId, second.pollTimerId);
+  EXPECT_EQ(LiveCount(Live::TIMER), timers_ + 2);
+  first.Release();
+  EXPECT_EQ(first.pollTimerId, 0u);
+  EXPECT_EQ(LiveCount(Live::TIMER), timers_ + 1);
+  EXPECT_NE(second.pollTimerId, 0u);
+  second.Release();
+  ExpectNothingLeft();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controller_page.h"
+#include "layout.h"
 #include "support/frame_reader.h"
 #include "support/game_fixture.h"
 
@@ -82,10 +83,10 @@ TEST_F(ControllerPageTest, ShowsTheDeviceEveryAxisHatAndButton) {
   for (int b : {0, 3, 7, 10, 31}) EXPECT_EQ(MarkPixels(b), 0) << "button " << b;
 
   // The default rows are gone; the sprites and the score stay.
-  EXPECT_FALSE(RowReads(fake, 80, "Left Button Down    = Yes", STRIP));
-  EXPECT_GE(framereader::SpriteShown(fake, IDB_LEFT_MALLET_RAISED, leftSlots.slot[0].x - 50, leftSlots.slot[0].y),
+  EXPECT_FALSE(RowReads(fake, ROW_LEFT_BUTTON_Y, "Left Button Down    = Yes", STRIP));
+  EXPECT_GE(framereader::SpriteShown(fake, IDB_LEFT_MALLET_RAISED, leftSlots.slot[0].x - MALLET_RAISED_DX, leftSlots.slot[0].y + MALLET_RAISED_DY),
             0.97);
-  EXPECT_GT(ColourIn(fake, 0xFF0000, 310, 225, 400, 300), 0);
+  EXPECT_GT(ColourIn(fake, 0xFF0000, SCORE_X, SCORE_Y, 400, 300), 0);
 
   // Let go: the cell goes dark with the next sample.
   fake.SetPadButton(pad, 5, false);
@@ -101,7 +102,7 @@ TEST_F(ControllerPageTest, WithoutAControllerOneLineSaysSoBesideTheLastKey) {
   EXPECT_EQ(InkIn(fake, 0, PAGE_AXIS_Y, STRIP, 480), 0);  // no axes, hats or anything further down
   EXPECT_EQ(InkIn(fake, 543, 20, 640, 410), 0);  // no button grid
   EXPECT_EQ(InkIn(fake, 0, 410, 640, 480), 0);
-  EXPECT_GT(ColourIn(fake, 0xFF0000, 310, 225, 400, 300), 0);  // the score stays
+  EXPECT_GT(ColourIn(fake, 0xFF0000, SCORE_X, SCORE_Y, 400, 300), 0);  // the score stays
 }
 
 TEST_F(ControllerPageTest, BeforeTheFirstSampleTheHatsReadCentred) {
@@ -118,11 +119,13 @@ TEST_F(ControllerPageTest, F1AgainGivesBackTheDefaultFrameExactly) {
   fake.SetPadButton(pad, backend::PAD_BUTTON_EAST, true);
   Start();
   Play(100);
-  Key(VK_F1);  // so that the last key reads the same in every frame below
+  Key(VK_F1);  // round both pages, so that the last key reads the same in every frame below
+  Key(VK_F1);
   FrameAfterKey(VK_F1);
   ASSERT_FALSE(game.controllerPage);
+  ASSERT_FALSE(game.stickView);
   std::vector<uint32_t> before = fake.LastFrame();
-  EXPECT_TRUE(RowReads(fake, 95, "Right Button Down   = Yes", STRIP));
+  EXPECT_TRUE(RowReads(fake, ROW_RIGHT_BUTTON_Y, "Right Button Down   = Yes", STRIP));
 
   FrameAfterKey(VK_F1);
   ASSERT_TRUE(game.controllerPage);
@@ -130,7 +133,12 @@ TEST_F(ControllerPageTest, F1AgainGivesBackTheDefaultFrameExactly) {
   EXPECT_TRUE(RowReads(fake, PAGE_LAYOUT_Y, "gamepad, standard layout", STRIP));
 
   FrameAfterKey(VK_F1);
+  ASSERT_TRUE(game.stickView);
+  EXPECT_TRUE(fake.LastFrame() != before);
+
+  FrameAfterKey(VK_F1);
   EXPECT_FALSE(game.controllerPage);
+  EXPECT_FALSE(game.stickView);
   EXPECT_EQ(game.lastKeyCode, VK_F1);
   EXPECT_TRUE(fake.LastFrame() == before);
 }
@@ -143,14 +151,62 @@ TEST_F(ControllerPageTest, APadStrikeIsTimedToTheFlipThatShowsIt) {
   fake.SetPadButton(pad, backend::PAD_BUTTON_SOUTH, true);
   Play(40);
   ASSERT_EQ(game.score, 1);
-  EXPECT_EQ(strikeTiming.count, 1);
+  EXPECT_EQ(padMeter.strikes.count, 1);
   DWORD last = 0;
-  ASSERT_TRUE(LastStrikeTime(strikeTiming, &last));
+  ASSERT_TRUE(LastStrikeTime(padMeter.strikes, &last));
   EXPECT_LT(last, STRIKE_PERIOD_MS);  // shown while it lasted
   Key(VK_F1);
   Play(40);
   EXPECT_FALSE(RowReads(fake, PAGE_STRIKE_Y, "Strike, poll to flip:  none measured yet"));
   EXPECT_GT(InkIn(fake, 5, PAGE_STRIKE_Y, 640, PAGE_STRIKE_Y + PAGE_ROW_STEP), 0);
+}
+
+// Each measurement lands in its own row, from the axis and side it names:
+// every figure below differs from its neighbours, so a row that read another
+// axis, swapped the sides or swapped last and median would not read so.
+TEST_F(ControllerPageTest, EachMeasurementRowReadsItsOwnFigures) {
+  AddPad("Frame Pad");
+  Start();
+  Play(100);
+  Key(VK_F1);
+  ResetPadMeter(&padMeter);
+  struct Poll {
+    DWORD after;  // ms since the previous poll
+    LONG x, y, z, rz;
+    int32_t leftZone, rightZone;
+  };
+  // Intervals 8, 10, 10, 12, 30: median 10, least 8, most 30. The left zone
+  // leaves and comes back twice, the right once.
+  const Poll polls[] = {{0, 100, 1200, 390, 1500, 0, 2},  {8, 140, 1260, 395, 1580, 1, 2},
+                        {10, 120, 1230, 392, 1520, 0, 1}, {10, 100, 1200, 390, 1550, 1, 2},
+                        {12, 110, 1210, 391, 1500, 0, 2}, {30, 130, 1250, 393, 1510, 0, 2}};
+  DWORD t = timeGetTime() - 80;
+  for (const Poll& p : polls) {
+    t += p.after;
+    DIJOYSTATE2 sample = RestingSample();
+    sample.lX = p.x;
+    sample.lY = p.y;
+    sample.lZ = p.z;
+    sample.lRz = p.rz;
+    PollNote note = {t, true, &sample, {p.leftZone, p.rightZone}, {false, false}, {false, false}};
+    MeterPoll(&padMeter, note);
+  }
+  const DWORD strikes[] = {5, 9, 30};  // the last 30, the median 9
+  for (DWORD ms : strikes) padMeter.strikes.times[padMeter.strikes.count++] = ms;
+  padMeter.strikes.next = padMeter.strikes.count;
+  HoldRate();
+  RenderFrame();
+  ASSERT_TRUE(game.controllerPage);
+
+  EXPECT_TRUE(RowReads(fake, PAGE_STATUS_Y, "reading samples", STRIP));
+  EXPECT_TRUE(RowReads(fake, PAGE_RATE_Y,
+                       "Report rate: 5 changes/s over the last second    poll interval: median 10 ms, spread 22 ms "
+                       "(8..30)"));
+  EXPECT_TRUE(RowReads(fake, PAGE_DRIFT_Y,
+                       "Drift over 2 s:  left stick X 100..140  Y 1200..1260    right stick Z 390..395  Rz 1500..1580"));
+  EXPECT_TRUE(RowReads(fake, PAGE_CHATTER_Y,
+                       "Zone chatter over 2 s (changed and back within 50 ms):  left 2   right 1"));
+  EXPECT_TRUE(RowReads(fake, PAGE_STRIKE_Y, "Strike, poll to flip:  last 30 ms   median 9 ms of the last 3"));
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include "controller.h"
 #include "game.h"
 #include "render.h"
+#include "stick_view.h"
 
 inline void ResetGameGlobals() {
   game = GameState{};
   controllerState = ControllerState{};
   controllerSample = RestingSample();
-  pollHistory = PollHistory{};
-  strikeTiming = StrikeTiming{};
+  ResetPadMeter(&padMeter);
   frameRate = FrameRateMeter{};
+  stickView = StickView{};
   FillSlotTables();
 }

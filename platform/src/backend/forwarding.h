@@ -35,6 +35,7 @@ class ForwardingBackend : public Backend {
   bool PadRead(int id, PadSample* out) override { return inner_->PadRead(id, out); }
   void PadClose(int id) override { inner_->PadClose(id); }
   bool PadIdentify(int index, PadIdentity* out) override { return inner_->PadIdentify(index, out); }
+  int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override { return inner_->PadTakeChanges(id, out, max, lost); }
 
  protected:
   Backend& Inner() { return *inner_; }

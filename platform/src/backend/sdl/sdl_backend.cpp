@@ -305,4 +305,6 @@ bool SdlBackend::PadRead(int id, PadSample* out) { return impl_->pads.Read(id, o
 
 void SdlBackend::PadClose(int id) { impl_->pads.Close(id); }
 
+bool SdlBackend::PadIdentify(int index, PadIdentity* out) { return impl_->pads.Identify(index, out); }
+
 }  // namespace backend
