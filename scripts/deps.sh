@@ -12,7 +12,7 @@ play=(
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
-  xvfb xdotool imagemagick x11-utils libx11-dev libxdamage-dev libxtst-dev
+  xvfb xdotool imagemagick x11-utils libx11-dev libxdamage-dev libxtst-dev weston libwayland-dev
   clang libclang-rt-14-dev
   appstream desktop-file-utils file lintian man-db
 )
