@@ -28,6 +28,12 @@ def free_display():
     raise RuntimeError("no free display number")
 
 
+def long_display(length):
+    """A DISPLAY value of length characters naming a display nobody listens on."""
+    name = free_display() + "."
+    return name + "0" * (length - len(name))
+
+
 def mapping_fifo(scratch, env):
     """A FIFO nobody writes to as the controller mapping file: opening it to read would wait for ever."""
     path = os.path.join(scratch, "mappings.fifo")
@@ -49,8 +55,10 @@ SETUPS = [
          words=["KORVANE_RENDERER=nonsense", "CPU"]),
     dict(name="no X server", screen=None, env={"DISPLAY": free_display}, code=1,
          words=["cannot open the display", "DISPLAY=:"]),
-    dict(name="a 2 KB DISPLAY", screen=None, env={"DISPLAY": ":" + "0" * 2047}, code=1,
-         words=["cannot open the display", "DISPLAY=:000", "(2048 characters)", "cannot be reached"]),
+    # A free display's screen 0 written with 2 KB of zeros: ":000..." would be
+    # display 0, where another test's X server may be listening.
+    dict(name="a 2 KB DISPLAY", screen=None, env={"DISPLAY": lambda: long_display(2048)}, code=1,
+         words=["cannot open the display", "(2048 characters)", "cannot be reached"]),
     dict(name="a FIFO as the mapping file", screen="640x480x24", env={}, prepare=mapping_fifo, code=0,
          words=["SDL_GAMECONTROLLERCONFIG_FILE=", "is a FIFO", "going on without it"]),
     dict(name="a directory as the mapping file", screen="640x480x24", env={}, prepare=mapping_directory, code=0,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dinput/buffer.h"
 #include "dinput/dinput_internal.h"
 #include "dinput/pad_mapping.h"
 #include "com_object.h"
@@ -38,8 +39,6 @@ constexpr WORD HID_USAGE_PAGE_GENERIC = 0x01;
 constexpr WORD HID_USAGE_JOYSTICK = 0x04;
 constexpr WORD HID_USAGE_GAMEPAD = 0x05;
 constexpr DWORD COOPERATIVE_FLAGS = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND;
-
-int gRefuseDataFormat = 0;
 
 GUID InstanceGuid(int index, const backend::PadInfo& info) {
   GUID g{};
@@ -121,10 +120,7 @@ class Device final : public ComObject<IDirectInputDevice8A> {
 
   HRESULT SetDataFormat(LPCDIDATAFORMAT format) override {
     if (acquired_) return DIERR_ACQUIRED;
-    if (gRefuseDataFormat > 0) {
-      --gRefuseDataFormat;
-      return DIERR_INVALIDPARAM;
-    }
+    if (TakeFault(Fault::SET_DATA_FORMAT)) return DIERR_INVALIDPARAM;
     if (!IsJoystickFormat(format)) return DIERR_INVALIDPARAM;
     formatSet_ = true;
     return DI_OK;
@@ -147,6 +143,7 @@ class Device final : public ComObject<IDirectInputDevice8A> {
 
   HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) override {
     // Properties are small integers posing as GUID references: compare addresses.
+    if (&property == &DIPROP_BUFFERSIZE) return buffer_.SetSize(header, acquired_);
     if (&property != &DIPROP_RANGE) return E_NOTIMPL;
     if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER) || header->dwSize != sizeof(DIPROPRANGE))
       return DIERR_INVALIDPARAM;
@@ -187,12 +184,15 @@ class Device final : public ComObject<IDirectInputDevice8A> {
     if (!b->PadRead(padId_, &sample)) return DIERR_INPUTLOST;
     last_ = sample;
     acquired_ = true;
+    lost_ = false;
+    buffer_.Start(View(), sample);
     return DI_OK;
   }
 
   HRESULT Unacquire() override {
     if (!acquired_) return DI_NOEFFECT;
     acquired_ = false;
+    lost_ = false;
     return DI_OK;
   }
 
@@ -201,13 +201,14 @@ class Device final : public ComObject<IDirectInputDevice8A> {
     backend::Backend* b = Backend();
     backend::PadSample sample;
     if (!b || !InFront() || !b->PadRead(padId_, &sample)) {
-      acquired_ = false;
+      Lose();
       return DIERR_INPUTLOST;
     }
     // A sample that moved shows on the overlay: the frame that shows it
     // need not wait for the refresh.
     if (!SameSample(sample, last_)) pacing::NoteInput();
     last_ = sample;
+    buffer_.Collect(View(), &last_);
     return DI_OK;
   }
 
@@ -215,11 +216,23 @@ class Device final : public ComObject<IDirectInputDevice8A> {
     if (!data || size != sizeof(DIJOYSTATE2)) return DIERR_INVALIDPARAM;
     if (!acquired_) return DIERR_NOTACQUIRED;
     if (!InFront()) {
-      acquired_ = false;
+      Lose();
       return DIERR_INPUTLOST;
     }
     MapPadSample(last_, (instance_.dwDevType & 0xFF) == DI8DEVTYPE_GAMEPAD, ranges_, static_cast<DIJOYSTATE2*>(data));
     return DI_OK;
+  }
+
+  HRESULT GetDeviceData(DWORD objectSize, LPDIDEVICEOBJECTDATA data, DWORD* inOut, DWORD flags) override {
+    if (!acquired_) return lost_ ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
+    if (!InFront()) {
+      Lose();
+      return DIERR_INPUTLOST;
+    }
+    // Changes since the last poll come in too; a back-end with states
+    // only has nothing new between polls.
+    buffer_.Collect(View(), nullptr);
+    return buffer_.Read(objectSize, data, inOut, flags);
   }
 
   HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEA info) override {
@@ -241,6 +254,16 @@ class Device final : public ComObject<IDirectInputDevice8A> {
     return b && IsWindow(window_) && b->IsForeground();
   }
 
+  // Acquisition lost, not given up: GetDeviceData says so until the next Acquire.
+  void Lose() {
+    acquired_ = false;
+    lost_ = true;
+  }
+
+  PadView View() const {
+    return {Backend(), padId_, (instance_.dwDevType & 0xFF) == DI8DEVTYPE_GAMEPAD, &ranges_};
+  }
+
   bool OtherHoldsExclusively() const {
     for (Device* d : Devices()) {
       if (d == this || d->backend_ != backend_ || d->padId_ != padId_) continue;
@@ -258,8 +281,10 @@ class Device final : public ComObject<IDirectInputDevice8A> {
   bool exclusive_ = false;
   bool foreground_ = false;
   bool acquired_ = false;
+  bool lost_ = false;
   AxisRange ranges_[AXIS_SLOT_COUNT];
   backend::PadSample last_;
+  ChangeBuffer buffer_;
 };
 
 class DirectInput final : public ComObject<IDirectInput8A> {
@@ -339,8 +364,6 @@ class DirectInput final : public ComObject<IDirectInput8A> {
 };
 
 }  // namespace
-
-void RefuseDataFormat(int times) { gRefuseDataFormat = times; }
 
 }  // namespace dinput
 }  // namespace platform

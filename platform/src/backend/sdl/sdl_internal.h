@@ -7,6 +7,7 @@
 #include <string>
 
 #include "event_queue.h"
+#include "pad_changes.h"
 #include "pads.h"
 #include "renderer_presenter.h"
 #include "sdl_backend.h"
@@ -47,6 +48,7 @@ struct SdlBackend::Impl {
   void Pump();
 
   SdlPads pads;
+  SdlPadChanges changes;  // after pads: it goes first
   bool signalsInstalled = false;
 
   // Turns one SDL event into ours; false for those the layer does not see

@@ -11,7 +11,9 @@ namespace backend {
 WebBackend::WebBackend() : impl_(new Impl) {}
 
 WebBackend::~WebBackend() {
-  if (impl_->opened) emscripten_html5_remove_all_event_listeners();
+  if (!impl_->opened) return;
+  emscripten_html5_remove_all_event_listeners();
+  impl_->StopLayout();
 }
 
 bool WebBackend::Open(std::string* why) {
@@ -81,7 +83,10 @@ bool WebBackend::PadRead(int id, PadSample* out) { return impl_->pads.Read(id, o
 void WebBackend::PadClose(int id) { impl_->pads.Close(id); }
 
 void WebBackend::GameEnded(int exitCode) {
-  if (impl_->opened) emscripten_html5_remove_all_event_listeners();
+  if (impl_->opened) {
+    emscripten_html5_remove_all_event_listeners();
+    impl_->StopLayout();
+  }
   impl_->opened = false;
   script::Ended(exitCode);
 }
