@@ -7,6 +7,7 @@
 #include "display.h"
 #include "game.h"
 #include "render.h"
+#include "stick_view.h"
 
 const char MAIN_WINDOW_CLASS[] = "KorvaneOfPelstrom";
 const char MAIN_WINDOW_TITLE[] = "Korvane";
@@ -34,6 +35,7 @@ void PollController() {
                    {game.leftStriking && (!leftWas || game.leftMalletSlot != leftSlot),
                     game.rightStriking && (!rightWas || game.rightMalletSlot != rightSlot)}};
   MeterPoll(&padMeter, note);
+  StickViewPoll();
 }
 
 }  // namespace

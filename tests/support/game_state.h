@@ -4,6 +4,7 @@
 #include "controller.h"
 #include "game.h"
 #include "render.h"
+#include "stick_view.h"
 
 inline void ResetGameGlobals() {
   game = GameState{};
@@ -11,5 +12,6 @@ inline void ResetGameGlobals() {
   controllerSample = RestingSample();
   ResetPadMeter(&padMeter);
   frameRate = FrameRateMeter{};
+  stickView = StickView{};
   FillSlotTables();
 }
