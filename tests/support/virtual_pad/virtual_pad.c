@@ -19,6 +19,7 @@
  *                           button <i> <0|1>
  *                           hat <i> <bits>        SDL's hat bits
  *                           unplug | replug
+ *                           pause <ms>            the game's thread sleeps that long
  *   KORVANE_VPAD_LOG      a file that gets one line per event, stamped with
  *                         CLOCK_MONOTONIC nanoseconds:
  *                           attach <ns> <device index> | detach <ns>
@@ -28,6 +29,10 @@
  *   KORVANE_VPAD_KIND     gamepad (default: SDL's standard game-controller layout)
  *                         or joystick (a plain flight stick: 4 axes, 12 buttons, 1 hat)
  *   KORVANE_VPAD_PLUGGED  0 starts with the pad unplugged ("replug" plugs it in)
+ *   KORVANE_VPAD_EACH_REPORT  1: each axis, button or hat command reaches SDL
+ *                         as a report of its own, as a real pad's reports queue
+ *                         in its driver (SDL's virtual driver otherwise reports
+ *                         only the state at the game's next update)
  * Commands are taken from the FIFO by a thread of their own and applied on
  * the thread that pumps or waits for SDL's events or updates its pads, which
  * is the game's own thread. */
@@ -36,6 +41,7 @@ static int gControl = -1;
 static int gLog = -1;
 static int gWanted = 1;   /* the pad should be plugged in */
 static int gStarted = 0;  /* the settings were read */
+static int gEachReport = 0;
 static SDL_JoystickID gInstance = -1;
 static char gPending[1024];
 static size_t gPendingLength = 0;
@@ -165,6 +171,8 @@ static void Start(void) {
   gStarted = 1;
   const char* plugged = getenv("KORVANE_VPAD_PLUGGED");
   gWanted = !(plugged && strcmp(plugged, "0") == 0);
+  const char* each = getenv("KORVANE_VPAD_EACH_REPORT");
+  gEachReport = each && strcmp(each, "1") == 0;
   const char* log = getenv("KORVANE_VPAD_LOG");
   if (log && *log) OpenLog(log);
   const char* control = getenv("KORVANE_VPAD_CONTROL");
@@ -265,15 +273,29 @@ static void SetButton(SDL_Joystick* j, int button, int down) {
 
 static void SetHat(SDL_Joystick* j, int hat, int bits) { SDL_JoystickSetVirtualHat(j, hat, (Uint8)bits); }
 
+/* SDL's own update, not the game's: the log's updates stay the game's. */
+static void Report(void) {
+  static void (*real)(void);
+  if (!real) real = (void (*)(void))Real("SDL_JoystickUpdate");
+  if (gEachReport) real();
+}
+
 static void Apply(const char* command) {
   int a = 0, b = 0;
-  if (sscanf(command, "axis %d %d", &a, &b) == 2)
+  if (sscanf(command, "axis %d %d", &a, &b) == 2) {
     WithPad(SetAxis, a, b);
-  else if (sscanf(command, "button %d %d", &a, &b) == 2)
+    Report();
+  } else if (sscanf(command, "button %d %d", &a, &b) == 2) {
     WithPad(SetButton, a, b);
-  else if (sscanf(command, "hat %d %d", &a, &b) == 2)
+    Report();
+  } else if (sscanf(command, "hat %d %d", &a, &b) == 2) {
     WithPad(SetHat, a, b);
-  else if (strcmp(command, "unplug") == 0) {
+    Report();
+  } else if (sscanf(command, "pause %d", &a) == 1 && a >= 0 && a <= 1000) {
+    struct timespec t = {a / 1000, (long)(a % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+  } else if (strcmp(command, "unplug") == 0) {
     gWanted = 0;
     Detach();
   } else if (strcmp(command, "replug") == 0) {
