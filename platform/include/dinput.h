@@ -45,8 +45,11 @@
 #define DIPH_BYOFFSET 1
 #define DIPH_BYID 2
 
-/* Properties are named by small integers dressed up as GUID references. */
-#define MAKEDIPROP(prop) (*(const GUID*)(prop))
+/* Properties are named by small integers dressed up as GUID references.
+   Nothing is ever read there; the layer compares the addresses. They are
+   spaced by a GUID's alignment, so that each is a well-aligned reference
+   (1 alone would not be). */
+#define MAKEDIPROP(prop) (*(const GUID*)((prop) * sizeof(DWORD)))
 #define DIPROP_BUFFERSIZE MAKEDIPROP(1)
 #define DIPROP_RANGE MAKEDIPROP(4)
 
