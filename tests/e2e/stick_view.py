@@ -152,11 +152,14 @@ class StickView(unittest.TestCase):
         got = screen.press_row(0, cells)
         self.assertEqual(got[:4], ["button 1", "buffer 2", "polls 1", "missed 1"])
         self.assertIsNotNone(got[4], "no bounce shown")
-        # SDL stamps each change as it reads it: the release and the new press lie 4 ms apart here.
-        self.assertLessEqual(int(got[4].split()[3]), 10)
+        # SDL stamps each change as it reads it, here as each one comes: the release and the new
+        # press lie at least the 4 ms of the pause apart, and within the bounce's 25 ms.
+        gap = int(got[4].split()[3])
+        self.assertGreaterEqual(gap, 4)
+        self.assertLessEqual(gap, 25)
         self.game.send("button %d 0" % BUTTON_SOUTH)
 
-    def turn(self, shape, turns=1.5, step_deg=1.5):
+    def turn(self, shape, turns=2, step_deg=1.5):
         points = []
         for i in range(int(360 * turns / step_deg)):
             a = math.radians(i * step_deg)
