@@ -117,24 +117,24 @@ RestCentre MeasureRest(const PollHistory& history, int side, DWORD now, DWORD wi
   // through the middle leaves the median where the stick rested.
   // At most one sample a record: no allocation, a frame may ask every time.
   LONG nearX[POLL_HISTORY_SIZE], nearY[POLL_HISTORY_SIZE];
-  int near = 0;
+  int nearCount = 0;
   ForEachDeflection(history, side, now, windowMs, [&](const PollRecord& p, double x, double y) {
     if (std::sqrt(x * x + y * y) > STICK_REST_RADIUS) return;
-    nearX[near] = p.axes[xAxis];
-    nearY[near] = p.axes[yAxis];
-    ++near;
+    nearX[nearCount] = p.axes[xAxis];
+    nearY[nearCount] = p.axes[yAxis];
+    ++nearCount;
   });
-  if (near == 0) return rest;
-  auto median = [near](const LONG* values) {
+  if (nearCount == 0) return rest;
+  auto median = [nearCount](const LONG* values) {
     LONG sorted[POLL_HISTORY_SIZE];
-    std::copy(values, values + near, sorted);
-    std::sort(sorted, sorted + near);
-    return sorted[(near - 1) / 2];
+    std::copy(values, values + nearCount, sorted);
+    std::sort(sorted, sorted + nearCount);
+    return sorted[(nearCount - 1) / 2];
   };
   LONG medianX = median(nearX), medianY = median(nearY);
   double toleranceX = STICK_REST_TOLERANCE * xMax / 2.0, toleranceY = STICK_REST_TOLERANCE * yMax / 2.0;
   double sumX = 0, sumY = 0;
-  for (int i = 0; i < near; ++i) {
+  for (int i = 0; i < nearCount; ++i) {
     LONG rawX = nearX[i], rawY = nearY[i];
     if (std::labs(rawX - medianX) > toleranceX || std::labs(rawY - medianY) > toleranceY) continue;
     if (rest.samples == 0) {
@@ -153,7 +153,7 @@ RestCentre MeasureRest(const PollHistory& history, int side, DWORD now, DWORD wi
   rest.y = sumY / rest.samples;
   double centreX = 0, centreY = 0;
   RestDeflection(rest, xMax, yMax, &centreX, &centreY);
-  for (int i = 0; i < near; ++i) {
+  for (int i = 0; i < nearCount; ++i) {
     if (std::labs(nearX[i] - medianX) > toleranceX || std::labs(nearY[i] - medianY) > toleranceY) continue;
     double x = 0, y = 0;
     StickDeflection(side, nearX[i], nearY[i], &x, &y);
