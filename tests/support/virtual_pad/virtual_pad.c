@@ -20,6 +20,7 @@
  *                           hat <i> <bits>        SDL's hat bits
  *                           unplug | replug
  *                           pad <k> <command>     any of those for pad k (0 when not said)
+ *                           pause <ms>            the game's thread sleeps that long
  *   KORVANE_VPAD_LOG      a file that gets one line per event, stamped with
  *                         CLOCK_MONOTONIC nanoseconds:
  *                           attach <ns> <device index> | detach <ns>
@@ -32,6 +33,10 @@
  *   KORVANE_VPAD_COUNT    how many pads, all of the one kind and name, pad 0
  *                         plugged in first (1 by default, at most 4); the log's
  *                         attach and detach lines end with the pad's number
+ *   KORVANE_VPAD_EACH_REPORT  1: each axis, button or hat command reaches SDL
+ *                         as a report of its own, as a real pad's reports queue
+ *                         in its driver (SDL's virtual driver otherwise reports
+ *                         only the state at the game's next update)
  * Commands are taken from the FIFO by a thread of their own and applied on
  * the thread that pumps or waits for SDL's events or updates its pads, which
  * is the game's own thread. */
@@ -42,6 +47,7 @@ enum { MAX_PADS = 4 };
 static int gCount = 1;
 static int gWanted[MAX_PADS] = {1, 1, 1, 1};  /* the pad should be plugged in */
 static int gStarted = 0;  /* the settings were read */
+static int gEachReport = 0;
 static SDL_JoystickID gInstance[MAX_PADS] = {-1, -1, -1, -1};
 static char gPending[1024];
 static size_t gPendingLength = 0;
@@ -173,6 +179,8 @@ static void Start(void) {
   const char* count = getenv("KORVANE_VPAD_COUNT");
   if (count && atoi(count) >= 1) gCount = atoi(count) < MAX_PADS ? atoi(count) : MAX_PADS;
   for (int k = 0; k < MAX_PADS; ++k) gWanted[k] = !(plugged && strcmp(plugged, "0") == 0);
+  const char* each = getenv("KORVANE_VPAD_EACH_REPORT");
+  gEachReport = each && strcmp(each, "1") == 0;
   const char* log = getenv("KORVANE_VPAD_LOG");
   if (log && *log) OpenLog(log);
   const char* control = getenv("KORVANE_VPAD_CONTROL");
@@ -275,6 +283,13 @@ static void SetButton(SDL_Joystick* j, int button, int down) {
 
 static void SetHat(SDL_Joystick* j, int hat, int bits) { SDL_JoystickSetVirtualHat(j, hat, (Uint8)bits); }
 
+/* SDL's own update, not the game's: the log's updates stay the game's. */
+static void Report(void) {
+  static void (*real)(void);
+  if (!real) real = (void (*)(void))Real("SDL_JoystickUpdate");
+  if (gEachReport) real();
+}
+
 static void Apply(const char* line) {
   int a = 0, b = 0, k = 0, skip = 0;
   const char* command = line;
@@ -285,13 +300,20 @@ static void Apply(const char* line) {
     }
     command = line + skip;
   }
-  if (sscanf(command, "axis %d %d", &a, &b) == 2)
+  if (sscanf(command, "axis %d %d", &a, &b) == 2) {
     WithPad(k, SetAxis, a, b);
-  else if (sscanf(command, "button %d %d", &a, &b) == 2)
+    Report();
+  } else if (sscanf(command, "button %d %d", &a, &b) == 2) {
     WithPad(k, SetButton, a, b);
-  else if (sscanf(command, "hat %d %d", &a, &b) == 2)
+    Report();
+  } else if (sscanf(command, "hat %d %d", &a, &b) == 2) {
     WithPad(k, SetHat, a, b);
-  else if (strcmp(command, "unplug") == 0) {
+    Report();
+  } else if (sscanf(command, "pause %d", &a) == 1 && a >= 0 && a <= 1000) {
+    struct timespec t = {a / 1000, (long)(a % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+  } else if (strcmp(command, "unplug") == 0) {
     gWanted[k] = 0;
     Detach(k);
   } else if (strcmp(command, "replug") == 0) {
