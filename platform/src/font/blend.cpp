@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "font/font.h"
+#include "font/font_internal.h"
 
 namespace font {
 namespace {
@@ -66,7 +67,7 @@ int DrawText(SizedFace* face, uint32_t* pixels, int width, int height, int pitch
   rgb &= 0x00FFFFFFu;
   long long pen = x;
   for (int i = 0; i < length; ++i) {
-    const Glyph& glyph = *GetGlyph(face, static_cast<unsigned char>(text[i]));
+    const Glyph& glyph = *CachedGlyph(face, static_cast<unsigned char>(text[i]));
     if (drawing && glyph.coverage) {
       BlendGlyph(glyph, pixels, width, height, pitch, pen + glyph.left,
                  static_cast<long long>(y) + glyph.top, rgb);

@@ -57,6 +57,16 @@ class SizedFace {
 // Renders one character of the face into face->glyphs[ch] (rasterise.cpp);
 // a glyph FreeType cannot give stays empty.
 void RenderGlyph(SizedFace* face, unsigned char ch);
+// RenderGlyph once for the character, marking it rendered; running out of
+// memory ends the process (report.h).
+void RenderGlyphOnce(SizedFace* face, unsigned char ch);
+
+// GetGlyph of a face that is not null, with the cached case inline: text
+// drawing asks for every character of every string of every frame.
+inline const Glyph* CachedGlyph(SizedFace* face, unsigned char ch) {
+  if (!face->rendered[ch]) RenderGlyphOnce(face, ch);
+  return &face->glyphs[ch];
+}
 
 inline int RoundPixels(FT_Pos value26Dot6) { return static_cast<int>((value26Dot6 + 32) >> 6); }
 

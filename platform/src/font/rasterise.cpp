@@ -92,17 +92,15 @@ void RenderGlyph(SizedFace* sized, unsigned char ch) {
   sized->coverage[ch] = std::move(pixels);
 }
 
-const Glyph* GetGlyph(SizedFace* face, unsigned char ch) {
-  if (!face) return nullptr;
-  if (!face->rendered[ch]) {
-    face->rendered[ch] = true;
-    try {
-      RenderGlyph(face, ch);
-    } catch (const std::bad_alloc&) {
-      ExitOutOfMemory();
-    }
+void RenderGlyphOnce(SizedFace* face, unsigned char ch) {
+  face->rendered[ch] = true;
+  try {
+    RenderGlyph(face, ch);
+  } catch (const std::bad_alloc&) {
+    ExitOutOfMemory();
   }
-  return &face->glyphs[ch];
 }
+
+const Glyph* GetGlyph(SizedFace* face, unsigned char ch) { return face ? CachedGlyph(face, ch) : nullptr; }
 
 }  // namespace font
