@@ -53,6 +53,13 @@ font::SizedFace* Tahoma(int cellHeight, int weight = 0, bool italic = false) {
   return font::GetFace("Tahoma", cellHeight, weight, italic);
 }
 
+// The row just below the ink of 'H', which stands on the baseline: where the
+// face puts its baseline in the cell, as text is drawn.
+int Baseline(font::SizedFace* face) {
+  const font::Glyph* h = font::GetGlyph(face, 'H');
+  return h ? h->top + h->height : 0;
+}
+
 long CoverageSum(font::SizedFace* face, const char* text) {
   long sum = 0;
   for (const char* c = text; *c; ++c) {
@@ -66,8 +73,8 @@ TEST(FontFace, TahomaResolvesToARealFace) {
   font::SizedFace* face = Tahoma(12);
   ASSERT_NE(face, nullptr);
   EXPECT_EQ(font::CellHeight(face), 12);
-  EXPECT_GT(font::Ascent(face), 6);
-  EXPECT_LT(font::Ascent(face), 12);
+  EXPECT_GT(Baseline(face), 6);
+  EXPECT_LT(Baseline(face), 12);
   const font::Glyph* h = font::GetGlyph(face, 'H');
   ASSERT_NE(h, nullptr);
   EXPECT_GT(h->width, 0);
@@ -113,8 +120,8 @@ TEST(FontFace, SizeRequests) {
     ASSERT_NE(face, nullptr) << c.request;
     EXPECT_GE(font::CellHeight(face), c.minCell) << c.request;
     EXPECT_LE(font::CellHeight(face), c.maxCell) << c.request;
-    EXPECT_GT(font::Ascent(face), font::CellHeight(face) / 2) << c.request;
-    EXPECT_LT(font::Ascent(face), font::CellHeight(face)) << c.request;
+    EXPECT_GT(Baseline(face), font::CellHeight(face) / 2) << c.request;
+    EXPECT_LT(Baseline(face), font::CellHeight(face)) << c.request;
   }
 }
 
@@ -357,7 +364,6 @@ TEST(FontCache, ColdFaceAndColdGlyphDoAllocate) {
 
 TEST(FontFace, NullFaceIsHarmless) {
   uint32_t pixel = WHITE;
-  EXPECT_EQ(font::Ascent(nullptr), 0);
   EXPECT_EQ(font::CellHeight(nullptr), 0);
   EXPECT_EQ(font::GetGlyph(nullptr, 'A'), nullptr);
   EXPECT_EQ(font::DrawText(nullptr, &pixel, 1, 1, 1, 0, 0, "A", 1, 0), 0);

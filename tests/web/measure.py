@@ -98,12 +98,15 @@ def idle_cpu(url, seconds, game=False, pad=False):
             browser.wait_for(RUNNING)
         time.sleep(2)  # past start-up
         start_cpu, start = browser.cpu_seconds(), time.time()
-        counts = "typeof Module === 'object' ? [Module.korvaneFrames || 0, Module.korvaneYields || 0] : [0, 0]"
-        frames, waits = browser.evaluate(counts)
+        # Canvas updates, waits handed to the browser, frames the game presented (new or repeated).
+        counts = ("typeof Module === 'object' ? [Module.korvaneFrames || 0, Module.korvaneYields || 0,"
+                  " Module._KorvanePresentCount ? Module._KorvanePresentCount() : -1] : [0, 0, -1]")
+        before = browser.evaluate(counts)
         time.sleep(seconds)
         cpu, wall = browser.cpu_seconds() - start_cpu, time.time() - start
-        end_frames, end_waits = browser.evaluate(counts)
-        return cpu / wall, (end_frames - frames) / wall, (end_waits - waits) / wall
+        after = browser.evaluate(counts)
+        rates = [(a - b) / wall if b >= 0 else -1 for a, b in zip(after, before)]
+        return (cpu / wall,) + tuple(rates)
     finally:
         browser.close()
 
@@ -138,11 +141,13 @@ def idle_rounds(servers, seconds, rounds):
         100 * floor, ", ".join("%.1f" % (100 * e) for e in empty)))
     for (folder, pad), runs in games.items():
         cpu = statistics.mean(r[0] for r in runs)
+        presents = statistics.mean(r[3] for r in runs)
         print("idle CPU, %s, game %s: %.1f %% of a core, %.2f x the empty page (runs %s; "
-              "%.1f canvas updates/s, %.1f waits handed to the browser/s)" % (
+              "%.1f canvas updates/s, %.1f waits handed to the browser/s, %s frames presented/s)" % (
                   folder, "with a pad polled every 10 ms" if pad else "keyboard only", 100 * cpu,
                   cpu / floor if floor else 0, ", ".join("%.2f" % (r[0] / floor if floor else 0) for r in runs),
-                  statistics.mean(r[1] for r in runs), statistics.mean(r[2] for r in runs)))
+                  statistics.mean(r[1] for r in runs), statistics.mean(r[2] for r in runs),
+                  "%.1f" % presents if presents >= 0 else "?"))
 
 
 def main():

@@ -284,10 +284,6 @@ SizedFace* GetFace(const char* family, int cellHeight, int weight, bool italic) 
 
 void WarmUp() { StartMatching(); }
 
-int Ascent(const SizedFace* face) {
-  return face ? face->ascent : 0;
-}
-
 int CellHeight(const SizedFace* face) {
   return face ? face->cellHeight : 0;
 }

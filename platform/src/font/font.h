@@ -56,8 +56,6 @@ SizedFace* GetFace(const char* family, int cellHeight, int weight, bool italic);
 // thread instead.
 void WarmUp();
 
-// Pixels from the cell's top to the baseline; 0 for a null face.
-int Ascent(const SizedFace* face);
 // Height of the character cell in pixels; 0 for a null face.
 int CellHeight(const SizedFace* face);
 

@@ -12,8 +12,9 @@ namespace backend {
 // page's canvas (#screen) at its own size; the page shows it enlarged by the
 // largest whole factor that fits the browser window, black around it.
 // Every wait hands control back to the browser (Asyncify) until a browser
-// timer, its next animation frame or a key-down, so the page stays
-// responsive while the game's loop runs.
+// timer or a key-down, so the page stays responsive while the game's loop
+// runs; only while a new picture waits to be painted does a wait also end
+// at the browser's next animation frame.
 class WebBackend : public Backend {
  public:
   WebBackend();
@@ -40,8 +41,9 @@ class WebBackend : public Backend {
   bool PollEvent(Event* out) override;
   // Sizes the canvas and the picture buffer at once (after Open).
   bool SetMode(int width, int height) override;
-  // Sends the rows that changed to the canvas. Two presents without a wait
-  // between them yield to the browser first, so that each frame is painted.
+  // Sends the rows that changed to the canvas; a frame that repeats the last
+  // sends nothing. Two pictures without a wait between them yield to the
+  // browser first, so that each is painted.
   void Present(const uint32_t* pixels, int width, int height, int pitch, const Rect* changed,
                int changedCount) override;
   // Browsers do not tell their refresh rate: 60.
@@ -49,12 +51,11 @@ class WebBackend : public Backend {
   bool PresentWaitsForRefresh() override;
   // performance.now(), from the page's start.
   uint64_t NowMicros() override;
-  // Yields to the browser (its timers and animation frames) until the time
-  // has come.
+  // Yields to the browser until the time has come.
   void WaitUntil(uint64_t micros) override;
-  // The same, cut short by a key-down; an animation frame at most a few
-  // milliseconds before the time also ends it (false), as it is the refresh
-  // the time stands for.
+  // The same, cut short by a key-down; while a picture waits to be painted,
+  // an animation frame at most a few milliseconds before the time also ends
+  // it (false), as it is the refresh the time stands for.
   bool WaitForInput(uint64_t micros) override;
   // Pads from the Gamepad API, in the order of their slots; none when the
   // browser has no Gamepad API. Usable before Open.

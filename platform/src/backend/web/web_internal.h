@@ -28,11 +28,13 @@ struct WebBackend::Impl {
   double layoutRatio = 0;     // the device-pixel ratio the canvas was last fitted for
 
   uint64_t lastYield = 0;
-  bool presentedSinceYield = false;
+  bool presentedSinceYield = false;  // a picture went to the canvas since the last wait
+  bool frameUnseen = false;          // a picture went to the canvas since the last animation frame
 
   WebPads pads;
 
-  // waits: hands control to the browser (web_waits.cpp).
+  // waits: hands control to the browser (web_waits.cpp), asking for an
+  // animation frame only while a picture it has not painted waits for one.
   bool Yield(double timeoutMs);
   // keys: queues an event, waking a wait for input (web_keys.cpp).
   void Push(const Event& e);

@@ -1,4 +1,5 @@
 // web_present.cpp - the game's pictures on the page's canvas, enlarged by a whole factor.
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@ constexpr char CANVAS[] = "#screen";
 constexpr int WEB_REFRESH_HZ = 60;
 // A refresh and a little: the longest wait for the next animation frame.
 constexpr double FRAME_WAIT_MS = 1000.0 / WEB_REFRESH_HZ + 1.0;
+// Frames the game presented, new or repeated, for the page's measurements.
+uint64_t gPresents = 0;
 
 }  // namespace
 
@@ -83,9 +86,7 @@ void WebBackend::Present(const uint32_t* pixels, int width, int height, int pitc
                          int changedCount) {
   Impl& m = *impl_;
   if (!m.windowMade || !pixels || width <= 0 || height <= 0 || pitch < width) return;
-  // The browser paints only when it has control: a second frame before a
-  // wait would replace the first unseen.
-  if (m.presentedSinceYield) m.Yield(FRAME_WAIT_MS);
+  ++gPresents;
   m.PrepareSize(width, height);
   // Not every browser tells a page of a new device-pixel ratio (emulated
   // screens send no media-query change): each frame looks.
@@ -103,8 +104,11 @@ void WebBackend::Present(const uint32_t* pixels, int width, int height, int pitc
       last = std::max(last, bottom);
     }
   }
-  m.presentedSinceYield = true;
+  // A frame that repeats the last gives the browser nothing to do.
   if (first >= last) return;
+  // The browser paints only when it has control: a second picture before a
+  // wait would replace the first unseen.
+  if (m.presentedSinceYield) m.Yield(FRAME_WAIT_MS);
   for (int y = first; y < last; ++y) {
     const uint32_t* src = pixels + static_cast<size_t>(y) * pitch;
     uint8_t* dst = m.rgba.data() + static_cast<size_t>(y) * width * 4;
@@ -118,9 +122,14 @@ void WebBackend::Present(const uint32_t* pixels, int width, int height, int pitc
   }
   script::PutRows(m.rgba.data(), width, height, first, last);
   m.wholePicture = false;
+  m.presentedSinceYield = true;
+  m.frameUnseen = true;
 }
 
 int WebBackend::RefreshHz() { return WEB_REFRESH_HZ; }
+
+// For the page's measurements: frames the game presented, new or repeated.
+extern "C" EMSCRIPTEN_KEEPALIVE double KorvanePresentCount() { return static_cast<double>(gPresents); }
 
 bool WebBackend::PresentWaitsForRefresh() { return false; }
 

@@ -4,8 +4,9 @@
 #include <emscripten.h>
 
 // clang-format off
-EM_ASYNC_JS(int, KorvaneYield, (double timeoutMs), {
+EM_ASYNC_JS(int, KorvaneYield, (double timeoutMs, int withFrame), {
   Module.korvaneYields = (Module.korvaneYields || 0) + 1;
+  if (withFrame) Module.korvaneFrameYields = (Module.korvaneFrameYields || 0) + 1;
   return await new Promise(function(resolve) {
     var frame = 0, timer = 0;
     function finish(byFrame) {
@@ -16,7 +17,7 @@ EM_ASYNC_JS(int, KorvaneYield, (double timeoutMs), {
       resolve(byFrame === true ? 1 : 0);
     }
     Module.korvaneWake = finish;
-    frame = requestAnimationFrame(function() { finish(true); });
+    if (withFrame) frame = requestAnimationFrame(function() { finish(true); });
     timer = setTimeout(function() { finish(false); }, Math.ceil(timeoutMs));
   });
 });
@@ -164,7 +165,7 @@ EM_JS(int, KorvanePadPressed, (int slot, int first, int count), {
 
 namespace backend::script {
 
-bool Yield(double timeoutMs) { return KorvaneYield(timeoutMs) != 0; }
+bool Yield(double timeoutMs, bool withFrame) { return KorvaneYield(timeoutMs, withFrame ? 1 : 0) != 0; }
 void Wake() { KorvaneWake(); }
 void PutRows(const uint8_t* rgba, int width, int height, int top, int bottom) {
   KorvanePutRows(rgba, width, height, top, bottom);

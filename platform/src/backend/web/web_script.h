@@ -5,10 +5,11 @@
 
 namespace backend::script {
 
-// Hands control to the browser until its next animation frame, a key-down
-// (Wake), or timeoutMs, whichever comes first. True when the animation frame
-// came first.
-bool Yield(double timeoutMs);
+// Hands control to the browser until timeoutMs, a key-down (Wake) or, when
+// withFrame, its next animation frame, whichever comes first. True when the
+// animation frame came first. Without withFrame the browser is asked for no
+// animation frame: a page that draws nothing new costs it no frame's work.
+bool Yield(double timeoutMs, bool withFrame);
 // Ends a Yield in progress, if any.
 void Wake();
 

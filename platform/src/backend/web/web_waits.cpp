@@ -21,9 +21,10 @@ constexpr uint64_t MAX_BUSY_MICROS = 50000;
 }  // namespace
 
 bool WebBackend::Impl::Yield(double timeoutMs) {
-  bool byFrame = script::Yield(std::max(timeoutMs, 0.0));
+  bool byFrame = script::Yield(std::max(timeoutMs, 0.0), frameUnseen);
   lastYield = static_cast<uint64_t>(emscripten_get_now() * 1000.0);
   presentedSinceYield = false;
+  if (byFrame) frameUnseen = false;
   return byFrame;
 }
 
@@ -39,9 +40,11 @@ bool WebBackend::PollEvent(Event* out) {
 
 uint64_t WebBackend::NowMicros() { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
 
-// An animation frame shortly before the time ends the wait as the time
-// would, as it does a wait for input: a frame drawn in it shows at that
-// refresh, not the one after.
+// Waits sleep on a browser timer until their time; only while a picture
+// waits to be painted do they also end at the animation frame that paints
+// it. Such a frame shortly before the time ends the wait as the time would,
+// as it does a wait for input: a frame drawn in it shows at that refresh,
+// not the one after.
 void WebBackend::WaitUntil(uint64_t micros) {
   for (uint64_t now = NowMicros(); now < micros; now = NowMicros()) {
     bool byFrame = impl_->Yield(static_cast<double>(micros - now) / 1000.0);
