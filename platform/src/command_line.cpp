@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics.h"
+
 namespace platform {
 namespace {
 
@@ -55,7 +57,7 @@ bool AnswerCommandLine(int argc, char** argv, int* exitCode) {
     std::snprintf(line, sizeof(line), "korvane %d.%d.%d\n", KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR,
                   KORVANE_VERSION_PATCH);
     const bool written = Write(version ? line : HELP);
-    if (!written) std::fputs("korvane: cannot write to standard output\n", stderr);
+    if (!written) Diagnostic("cannot write to standard output");
     *exitCode = written ? 0 : 1;
     return true;
   }
