@@ -35,6 +35,7 @@ class ForwardingBackend : public Backend {
   bool PadRead(int id, PadSample* out) override { return inner_->PadRead(id, out); }
   void PadClose(int id) override { inner_->PadClose(id); }
   bool PadIdentify(int index, PadIdentity* out) override { return inner_->PadIdentify(index, out); }
+  int PadRumble(int id, const PadMotors* motors) override { return inner_->PadRumble(id, motors); }
 
  protected:
   Backend& Inner() { return *inner_; }

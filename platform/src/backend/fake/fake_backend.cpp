@@ -170,4 +170,25 @@ void FakeBackend::PadClose(int id) {
   if (id >= 0 && id < static_cast<int>(pads_.size())) pads_[id].open = false;
 }
 
+bool FakeBackend::PadIdentify(int index, PadIdentity* out) {
+  int seen = 0;
+  for (auto& p : pads_) {
+    if (!p.plugged) continue;
+    if (seen++ == index) {
+      if (!p.identified) return false;
+      *out = p.identity;
+      return true;
+    }
+  }
+  return false;
+}
+
+int FakeBackend::PadRumble(int id, const PadMotors* motors) {
+  if (id < 0 || id >= static_cast<int>(pads_.size())) return 0;
+  Pad& p = pads_[id];
+  if (!p.open || !p.plugged || !p.rumbleCaps) return 0;
+  if (motors) rumbles_.push_back({id, nowMicros_, *motors});
+  return p.rumbleCaps;
+}
+
 }  // namespace backend

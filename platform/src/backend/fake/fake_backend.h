@@ -43,6 +43,21 @@ class FakeBackend : public Backend {
   int PadReadAttempts(int index) const { return pads_[index].attempts; }
   // Every PadOpen that named that pad, also those it refused.
   int PadOpens(int index) const { return pads_[index].opens; }
+  // What PadIdentify answers for that pad (nothing until set).
+  void SetPadIdentity(int index, const PadIdentity& identity) {
+    pads_[index].identity = identity;
+    pads_[index].identified = true;
+  }
+  // What PadRumble says the pad can do (PadRumbleCaps bits; 0, the start: nothing).
+  void SetPadRumbleCaps(int index, int caps) { pads_[index].rumbleCaps = caps; }
+  // Every PadRumble that set a pad's motors and that the pad took, in order.
+  struct RumbleRecord {
+    int index;
+    uint64_t micros;  // the manual clock at the call
+    PadMotors motors;
+  };
+  const std::vector<RumbleRecord>& Rumbles() const { return rumbles_; }
+  void ClearRumbles() { rumbles_.clear(); }
 
   // --- what a test reads back ---
   bool Opened() const { return opened_; }
@@ -93,6 +108,8 @@ class FakeBackend : public Backend {
   int PadOpen(int index) override;
   bool PadRead(int id, PadSample* out) override;
   void PadClose(int id) override;
+  bool PadIdentify(int index, PadIdentity* out) override;
+  int PadRumble(int id, const PadMotors* motors) override;
 
  private:
   struct Pad {
@@ -104,7 +121,11 @@ class FakeBackend : public Backend {
     int reads = 0;
     int attempts = 0;
     int opens = 0;
+    PadIdentity identity;
+    bool identified = false;
+    int rumbleCaps = 0;
   };
+  std::vector<RumbleRecord> rumbles_;
   std::string failOpen_;
   bool opened_ = false;
   int desktopW_ = 1024, desktopH_ = 768;

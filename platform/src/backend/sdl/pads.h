@@ -30,6 +30,12 @@ class SdlPads {
   int Open(int index);
   bool Read(int id, PadSample* out);
   void Close(int id);
+  // The SDL joystick of an open pad, null while it is unplugged.
+  SDL_Joystick* Joystick(int id) const {
+    return id >= 0 && id < static_cast<int>(pads_.size()) && pads_[static_cast<size_t>(id)].open
+               ? pads_[static_cast<size_t>(id)].joystick
+               : nullptr;
+  }
   // Closes every device (the pads' ids stay unusable).
   void CloseAll();
   // SDL reported a device plugged in: unplugged pads look for theirs.

@@ -62,6 +62,7 @@ std::string NoDisplayReason(const char* x11, const char* wayland) {
 SdlBackend::SdlBackend() : impl_(new Impl) { SetHints(); }
 
 SdlBackend::~SdlBackend() {
+  impl_->rumble.CloseAll();
   impl_->pads.CloseAll();
   DestroyWindow();
   if (impl_->signalsInstalled) RestoreCloseSignals();
@@ -290,6 +291,15 @@ int SdlBackend::PadOpen(int index) { return impl_->pads.Open(index); }
 
 bool SdlBackend::PadRead(int id, PadSample* out) { return impl_->pads.Read(id, out); }
 
-void SdlBackend::PadClose(int id) { impl_->pads.Close(id); }
+void SdlBackend::PadClose(int id) {
+  impl_->rumble.Forget(id);
+  impl_->pads.Close(id);
+}
+
+bool SdlBackend::PadIdentify(int index, PadIdentity* out) { return impl_->pads.Ensure() && IdentifySdlPad(index, out); }
+
+int SdlBackend::PadRumble(int id, const PadMotors* motors) {
+  return impl_->rumble.Rumble(id, impl_->pads.Joystick(id), motors);
+}
 
 }  // namespace backend

@@ -92,6 +92,8 @@ class SdlBackend : public Backend {
   // False while the device is unplugged.
   bool PadRead(int id, PadSample* out) override;
   void PadClose(int id) override;
+  bool PadIdentify(int index, PadIdentity* out) override;
+  int PadRumble(int id, const PadMotors* motors) override;
 
  private:
   struct Impl;

@@ -9,6 +9,7 @@
 #include "event_queue.h"
 #include "pads.h"
 #include "renderer_presenter.h"
+#include "rumble.h"
 #include "sdl_backend.h"
 #include "surface_presenter.h"
 
@@ -46,6 +47,7 @@ struct SdlBackend::Impl {
   void Pump();
 
   SdlPads pads;
+  SdlRumble rumble;
   bool signalsInstalled = false;
 
   // Turns one SDL event into ours; false for those the layer does not see
