@@ -13,6 +13,7 @@
 #include "backend/sdl/key_map.h"
 #include "backend/sdl/picture_scaler.h"
 #include "gamepad_sample.h"
+#include "rumble.h"
 #include "key_codes.h"
 
 // The little JavaScript the back-end needs beyond Emscripten's HTML5 calls.
@@ -467,6 +468,12 @@ void WebBackend::PadClose(int id) {
   if (id < 0 || id >= static_cast<int>(m.pads.size())) return;
   m.pads[static_cast<size_t>(id)].open = false;
   m.pads[static_cast<size_t>(id)].slot = -1;
+}
+
+int WebBackend::PadRumble(int id, const PadMotors* motors) {
+  PadSample current;
+  if (!PadRead(id, &current)) return 0;  // also finds a pad that moved to another slot
+  return WebPadRumble(impl_->pads[static_cast<size_t>(id)].slot, motors);
 }
 
 void WebBackend::GameEnded(int exitCode) {
