@@ -226,6 +226,8 @@ extern const DIDATAFORMAT c_dfDIJoystick2;
 
 extern const GUID IID_IDirectInput8A;
 extern const GUID GUID_Joystick;
+/* Ours offers no mouse device: CreateDevice answers DIERR_DEVICENOTREG. */
+extern const GUID GUID_SysMouse;
 extern const GUID GUID_ConstantForce;
 extern const GUID GUID_Sine;
 
