@@ -8,6 +8,7 @@
 #include "controller_page.h"
 #include "display.h"
 #include "game.h"
+#include "layout.h"
 
 FrameRateMeter frameRate;
 
@@ -50,37 +51,37 @@ void Blit(LONG x, LONG y, IDirectDrawSurface7* sprite) {
 }
 
 HFONT OverlayFont(int height) {
-  return CreateFontA(height, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma");
+  return CreateFontA(height, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, OVERLAY_FACE);
 }
 
-void Row(HDC dc, int y) { TextOutA(dc, 5, y, text, lstrlenA(text)); }
+void Row(HDC dc, int y) { TextOutA(dc, OVERLAY_TEXT_X, y, text, lstrlenA(text)); }
 
 void DrawDefaultRows(HDC dc) {
   const ControllerState& c = controllerState;
-  std::snprintf(text, sizeof(text), "Rate: %6.2f fps", frameRate.rate);
-  Row(dc, 5);
-  std::snprintf(text, sizeof(text), "Left   X: %6i, Y: %6i", c.leftX, c.leftY);
-  Row(dc, 20);
-  std::snprintf(text, sizeof(text), "Right  X: %6i, Y: %6i", c.rightX, c.rightY);
-  Row(dc, 35);
-  std::snprintf(text, sizeof(text), "Left State   X: %s, Y: %s", SideText(c.leftSide), ZoneText(c.leftZone));
-  Row(dc, 50);
-  std::snprintf(text, sizeof(text), "Right State  X: %s, Y: %s", SideText(c.rightSide), ZoneText(c.rightZone));
-  Row(dc, 65);
-  std::snprintf(text, sizeof(text), "Left Button Down    = %s", YesNo(c.leftButton));
-  Row(dc, 80);
-  std::snprintf(text, sizeof(text), "Right Button Down   = %s", YesNo(c.rightButton));
-  Row(dc, 95);
-  std::snprintf(text, sizeof(text), "Select Button Down  = %s", YesNo(c.selectButton));
-  Row(dc, 110);
-  std::snprintf(text, sizeof(text), "Start Button Down   = %s", YesNo(c.startButton));
-  Row(dc, 125);
-  std::snprintf(text, sizeof(text), "%i", game.lastKeyCode);
-  Row(dc, 140);
+  std::snprintf(text, sizeof(text), ROW_RATE_FORMAT, frameRate.rate);
+  Row(dc, ROW_RATE_Y);
+  std::snprintf(text, sizeof(text), ROW_LEFT_RAW_FORMAT, c.leftX, c.leftY);
+  Row(dc, ROW_LEFT_RAW_Y);
+  std::snprintf(text, sizeof(text), ROW_RIGHT_RAW_FORMAT, c.rightX, c.rightY);
+  Row(dc, ROW_RIGHT_RAW_Y);
+  std::snprintf(text, sizeof(text), ROW_LEFT_STATE_FORMAT, SideText(c.leftSide), ZoneText(c.leftZone));
+  Row(dc, ROW_LEFT_STATE_Y);
+  std::snprintf(text, sizeof(text), ROW_RIGHT_STATE_FORMAT, SideText(c.rightSide), ZoneText(c.rightZone));
+  Row(dc, ROW_RIGHT_STATE_Y);
+  std::snprintf(text, sizeof(text), ROW_LEFT_BUTTON_FORMAT, YesNo(c.leftButton));
+  Row(dc, ROW_LEFT_BUTTON_Y);
+  std::snprintf(text, sizeof(text), ROW_RIGHT_BUTTON_FORMAT, YesNo(c.rightButton));
+  Row(dc, ROW_RIGHT_BUTTON_Y);
+  std::snprintf(text, sizeof(text), ROW_SELECT_BUTTON_FORMAT, YesNo(c.selectButton));
+  Row(dc, ROW_SELECT_BUTTON_Y);
+  std::snprintf(text, sizeof(text), ROW_START_BUTTON_FORMAT, YesNo(c.startButton));
+  Row(dc, ROW_START_BUTTON_Y);
+  std::snprintf(text, sizeof(text), ROW_LAST_KEY_FORMAT, game.lastKeyCode);
+  Row(dc, ROW_LAST_KEY_Y);
 }
 
 void DrawOverlay(HDC dc) {
-  HFONT small = OverlayFont(12);
+  HFONT small = OverlayFont(OVERLAY_TEXT_HEIGHT);
   HGDIOBJ kept = SelectObject(dc, small);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
@@ -91,11 +92,11 @@ void DrawOverlay(HDC dc) {
   SelectObject(dc, kept);
   DeleteObject(small);
 
-  HFONT large = OverlayFont(56);
+  HFONT large = OverlayFont(SCORE_TEXT_HEIGHT);
   kept = SelectObject(dc, large);
   SetTextColor(dc, RGB(255, 0, 0));
   std::snprintf(text, sizeof(text), "%i", game.score);
-  TextOutA(dc, 310, 225, text, lstrlenA(text));
+  TextOutA(dc, SCORE_X, SCORE_Y, text, lstrlenA(text));
   SelectObject(dc, kept);
   backBuffer->ReleaseDC(dc);
   DeleteObject(large);
@@ -128,16 +129,16 @@ void RenderFrame() {
   if (game.leftMalletSlot >= 0 && game.leftMalletSlot <= 2) {
     const POINT& p = leftSlots.slot[game.leftMalletSlot];
     if (game.leftStriking)
-      Blit(p.x - 15, p.y - 50, sprites.LeftMalletStriking);
+      Blit(p.x - MALLET_STRIKING_DX, p.y + MALLET_STRIKING_DY, sprites.LeftMalletStriking);
     else
-      Blit(p.x - 50, p.y, sprites.LeftMalletRaised);
+      Blit(p.x - MALLET_RAISED_DX, p.y + MALLET_RAISED_DY, sprites.LeftMalletRaised);
   }
   if (game.rightMalletSlot >= 0 && game.rightMalletSlot <= 2) {
     const POINT& p = rightSlots.slot[game.rightMalletSlot];
     if (game.rightStriking)
-      Blit(p.x + 15, p.y - 50, sprites.RightMalletStriking);
+      Blit(p.x + MALLET_STRIKING_DX, p.y + MALLET_STRIKING_DY, sprites.RightMalletStriking);
     else
-      Blit(p.x + 50, p.y, sprites.RightMalletRaised);
+      Blit(p.x + MALLET_RAISED_DX, p.y + MALLET_RAISED_DY, sprites.RightMalletRaised);
   }
 
   frameRate.frameCount += 1;

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""package_test.py - the .deb that cpack makes: its fields and files, installed into a scratch root, started under Xvfb.
+"""package_test.py - the .deb that cpack makes: its fields and files, lintian, installed into a scratch root, started under Xvfb.
 
 Usage: package_test.py [-v] BUILD_DIR   (a built tree; the last argument)
 """
+import gzip
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -22,6 +24,9 @@ APP_ID = "org.korvane.Korvane"
 ICON_RED = (228, 38, 27)  # the burst's red in resources/art/make_icon.py
 BUILD = os.path.abspath(sys.argv.pop() if len(sys.argv) > 1 and not sys.argv[-1].startswith("-")
                         else os.path.join(ROOT, "build"))
+# The project's version, as the build configured it.
+PROJECT_VERSION = re.search(r"^CMAKE_PROJECT_VERSION:[A-Z]+=(.+)$", open(os.path.join(BUILD, "CMakeCache.txt")).read(),
+                            re.M).group(1)
 
 
 def read_png(path):
@@ -75,16 +80,50 @@ class Package(unittest.TestCase):
         return os.path.join(self.root, relative)
 
     def test_fields_name_the_package_its_section_and_what_it_needs(self):
-        fields = {k: run("dpkg-deb", "-f", self.deb, k).strip() for k in ["Package", "Section", "Depends", "Version"]}
+        fields = {k: run("dpkg-deb", "-f", self.deb, k).strip()
+                  for k in ["Package", "Section", "Depends", "Version", "Description"]}
         self.assertEqual(fields["Package"], "korvane")
         self.assertEqual(fields["Section"], "games")
-        for needed in ["libsdl2", "libfreetype", "libfontconfig", "fonts-dejavu-core"]:
-            self.assertIn(needed, fields["Depends"])
+        self.assertEqual(fields["Version"], PROJECT_VERSION)
+        self.assertIn("live test of a game controller", fields["Description"])
+        # The libraries the program links and the face it asks fontconfig for, and nothing else.
+        needed = {"libc6", "libgcc-s1", "libstdc++6", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1",
+                  "fonts-dejavu-core"}
+        named = {re.match(r"[^ (]+", d.strip()).group(0) for d in fields["Depends"].split(",")}
+        self.assertEqual(named, needed)
         status = run("dpkg-query", "--admindir=" + self.path("var/lib/dpkg"), "-W", "-f=${Status}", "korvane")
         self.assertEqual(status, "install ok installed")
 
+    def test_lintian_finds_no_error_nor_warning(self):
+        # Informational tags stay (docs/packaging.md says why); errors and warnings fail.
+        done = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb], capture_output=True, text=True)
+        tags = [line for line in done.stdout.splitlines() if re.match(r"[EW]: ", line)]
+        self.assertEqual((done.returncode, tags), (0, []), done.stdout + done.stderr)
+
+    def test_installed_program_gives_the_package_version_without_a_display(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        for option, expected in [("--version", "korvane %s\n" % PROJECT_VERSION), ("--help", None)]:
+            with self.subTest(option=option):
+                done = subprocess.run([self.path("usr/games/korvane"), option], env=env, capture_output=True,
+                                      text=True, timeout=30)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                if expected:
+                    self.assertEqual(done.stdout, expected)
+                else:
+                    self.assertIn("KORVANE_RENDERER", done.stdout)
+
+    def test_the_manual_page_changelog_and_metainfo_carry_the_version(self):
+        with gzip.open(self.path("usr/share/man/man6/korvane.6.gz"), "rt") as f:
+            page = f.read()
+        self.assertRegex(page, r'(?m)^\.TH KORVANE 6 "[0-9-]+" "Korvane %s"' % re.escape(PROJECT_VERSION))
+        with gzip.open(self.path("usr/share/doc/korvane/changelog.gz"), "rt") as f:
+            self.assertTrue(f.readline().startswith("korvane (%s) " % PROJECT_VERSION))
+        metainfo = open(self.path("usr/share/metainfo/%s.metainfo.xml" % APP_ID)).read()
+        self.assertRegex(metainfo, r'<release version="%s" date="[0-9]{4}-[0-9]{2}-[0-9]{2}"/>' % re.escape(PROJECT_VERSION))
+
     def test_installs_the_program_its_desktop_entry_icons_and_metainfo(self):
-        binary = self.path("usr/bin/korvane")
+        binary = self.path("usr/games/korvane")
+        self.assertFalse(os.path.exists(self.path("usr/bin")), "Debian's games live in /usr/games")
         self.assertTrue(os.access(binary, os.X_OK), binary)
         desktop = self.path("usr/share/applications/%s.desktop" % APP_ID)
         entry = dict(line.split("=", 1) for line in open(desktop).read().splitlines() if "=" in line)
@@ -108,7 +147,7 @@ class Package(unittest.TestCase):
     def test_the_installed_program_shows_a_frame_and_exits_0_on_escape(self):
         with Xvfb() as x:
             env = x.env()
-            game = subprocess.Popen([self.path("usr/bin/korvane")], env=env, stderr=subprocess.PIPE)
+            game = subprocess.Popen([self.path("usr/games/korvane")], env=env, stderr=subprocess.PIPE)
             try:
                 window = x.wait_for_window(process=game)
                 self.assertIsNotNone(window, "no window; exit %s" % game.poll())

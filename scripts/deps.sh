@@ -14,7 +14,7 @@ test=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
   xvfb xdotool imagemagick x11-utils libx11-dev libxdamage-dev libxtst-dev
   clang libclang-rt-14-dev
-  appstream desktop-file-utils file
+  appstream desktop-file-utils file lintian man-db
 )
 packages=("${play[@]}")
 case "${1:-}" in

@@ -18,11 +18,15 @@
 #include <time.h>
 #include <unistd.h>
 
-/* What the game draws where, in pixels of its 640 x 480 picture. */
+#include "layout.h"
+
+/* What the game draws where, in pixels of its 640 x 480 picture: the mallet
+ * offsets from app/layout.h, the left slots from app/slots.h (which only C++
+ * reads: the build hands its table over as KORVANE_LEFT_SLOTS). */
 enum { PICTURE_WIDTH = 640, PICTURE_HEIGHT = 480 };
-static const int LEFT_SLOT_X[3] = {209, 179, 209};
-static const int SLOT_Y[3] = {70, 190, 310};
-static const int MALLET_RAISED_DX = -50; /* the left mallet, raised, is drawn left of its slot */
+static const struct {
+  int x, y;
+} LEFT_SLOTS[3] = KORVANE_LEFT_SLOTS;
 /* Virtual-pad stick positions inside the top and bottom slots' bands. */
 static const int STICK_FOR_SLOT[3] = {3300, 13100, 22900};
 enum { PAD_AXIS_LEFT_Y = 1 };
@@ -243,8 +247,9 @@ static void WatchDamage(Server* s, int on) {
 
 /* The screen rectangle of the left mallet drawn raised at a slot. */
 static void MalletArea(const Server* s, int slot, int* x, int* y, int* w, int* h) {
-  *x = s->originX + (LEFT_SLOT_X[slot] + MALLET_RAISED_DX) * s->scale;
-  *y = s->originY + SLOT_Y[slot] * s->scale;
+  /* The left mallet, raised, is drawn left of its slot. */
+  *x = s->originX + (LEFT_SLOTS[slot].x - MALLET_RAISED_DX) * s->scale;
+  *y = s->originY + (LEFT_SLOTS[slot].y + MALLET_RAISED_DY) * s->scale;
   *w = s->mallet.width * s->scale;
   *h = s->mallet.height * s->scale;
 }

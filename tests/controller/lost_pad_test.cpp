@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "controller_page.h"
+#include "layout.h"
 #include "support/frame_reader.h"
 #include "support/game_fixture.h"
 
@@ -28,7 +29,7 @@ class LostPadTest : public GameTest, public ::testing::WithParamInterface<Loss> 
   }
   bool LeftMalletRaisedAtTheMiddle() {
     const POINT& p = leftSlots.slot[1];
-    return framereader::SpriteShown(fake, IDB_LEFT_MALLET_RAISED, p.x - 50, p.y) >= 0.97;
+    return framereader::SpriteShown(fake, IDB_LEFT_MALLET_RAISED, p.x - MALLET_RAISED_DX, p.y + MALLET_RAISED_DY) >= 0.97;
   }
 
   int pad_ = -1;
@@ -42,7 +43,7 @@ TEST_P(LostPadTest, AHeldButtonStopsScoringAndTheMalletStays) {
   PlayAligned(650);
   ASSERT_EQ(game.leftMalletSlot, 1);
   ASSERT_GE(game.score, 2);  // the first sample, then again once each strike has ended
-  ASSERT_TRUE(framereader::RowReads(fake, 80, "Left Button Down    = Yes", 129));
+  ASSERT_TRUE(framereader::RowReads(fake, ROW_LEFT_BUTTON_Y, "Left Button Down    = Yes", 129));
 
   Lose(true);
   Play(20);  // the first poll without a sample
@@ -53,7 +54,7 @@ TEST_P(LostPadTest, AHeldButtonStopsScoringAndTheMalletStays) {
   EXPECT_EQ(game.leftMalletSlot, 1);
   EXPECT_EQ(controllerState.leftZone, ZONE_CENTER);
   EXPECT_FALSE(game.leftStriking);
-  EXPECT_TRUE(framereader::RowReads(fake, 80, "Left Button Down    = No", 129));
+  EXPECT_TRUE(framereader::RowReads(fake, ROW_LEFT_BUTTON_Y, "Left Button Down    = No", 129));
   EXPECT_TRUE(LeftMalletRaisedAtTheMiddle());
   // The controller page says why.
   Key(VK_F1);

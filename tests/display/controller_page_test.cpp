@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controller_page.h"
+#include "layout.h"
 #include "support/frame_reader.h"
 #include "support/game_fixture.h"
 
@@ -82,10 +83,10 @@ TEST_F(ControllerPageTest, ShowsTheDeviceEveryAxisHatAndButton) {
   for (int b : {0, 3, 7, 10, 31}) EXPECT_EQ(MarkPixels(b), 0) << "button " << b;
 
   // The default rows are gone; the sprites and the score stay.
-  EXPECT_FALSE(RowReads(fake, 80, "Left Button Down    = Yes", STRIP));
-  EXPECT_GE(framereader::SpriteShown(fake, IDB_LEFT_MALLET_RAISED, leftSlots.slot[0].x - 50, leftSlots.slot[0].y),
+  EXPECT_FALSE(RowReads(fake, ROW_LEFT_BUTTON_Y, "Left Button Down    = Yes", STRIP));
+  EXPECT_GE(framereader::SpriteShown(fake, IDB_LEFT_MALLET_RAISED, leftSlots.slot[0].x - MALLET_RAISED_DX, leftSlots.slot[0].y + MALLET_RAISED_DY),
             0.97);
-  EXPECT_GT(ColourIn(fake, 0xFF0000, 310, 225, 400, 300), 0);
+  EXPECT_GT(ColourIn(fake, 0xFF0000, SCORE_X, SCORE_Y, 400, 300), 0);
 
   // Let go: the cell goes dark with the next sample.
   fake.SetPadButton(pad, 5, false);
@@ -101,7 +102,7 @@ TEST_F(ControllerPageTest, WithoutAControllerOneLineSaysSoBesideTheLastKey) {
   EXPECT_EQ(InkIn(fake, 0, PAGE_AXIS_Y, STRIP, 480), 0);  // no axes, hats or anything further down
   EXPECT_EQ(InkIn(fake, 543, 20, 640, 410), 0);  // no button grid
   EXPECT_EQ(InkIn(fake, 0, 410, 640, 480), 0);
-  EXPECT_GT(ColourIn(fake, 0xFF0000, 310, 225, 400, 300), 0);  // the score stays
+  EXPECT_GT(ColourIn(fake, 0xFF0000, SCORE_X, SCORE_Y, 400, 300), 0);  // the score stays
 }
 
 TEST_F(ControllerPageTest, BeforeTheFirstSampleTheHatsReadCentred) {
@@ -122,7 +123,7 @@ TEST_F(ControllerPageTest, F1AgainGivesBackTheDefaultFrameExactly) {
   FrameAfterKey(VK_F1);
   ASSERT_FALSE(game.controllerPage);
   std::vector<uint32_t> before = fake.LastFrame();
-  EXPECT_TRUE(RowReads(fake, 95, "Right Button Down   = Yes", STRIP));
+  EXPECT_TRUE(RowReads(fake, ROW_RIGHT_BUTTON_Y, "Right Button Down   = Yes", STRIP));
 
   FrameAfterKey(VK_F1);
   ASSERT_TRUE(game.controllerPage);

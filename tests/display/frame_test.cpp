@@ -6,6 +6,7 @@
 
 #include "controller.h"
 #include "font/alloc_count.h"
+#include "layout.h"
 #include "render.h"
 #include "support/display_fixture.h"
 #include "support/frame_reader.h"
@@ -30,17 +31,7 @@ class FrameTest : public DisplayTest {
   double SpriteShown(int id, int x, int y) { return framereader::SpriteShown(fake, id, x, y); }
   // Of the pixels where the hit picture differs from the normal one, how many
   // the frame shows as the hit picture, and how many as the normal one.
-  std::pair<int, int> HitVersusNormal(int x, int y) {
-    image::Bitmap hit = Sprite(124), normal = Sprite(123);
-    int asHit = 0, asNormal = 0;
-    for (size_t i = 0; i < hit.pixels.size(); ++i) {
-      if (hit.pixels[i] == normal.pixels[i]) continue;
-      uint32_t f = At(x + static_cast<int>(i) % hit.width, y + static_cast<int>(i) / hit.width);
-      asHit += f == hit.pixels[i];
-      asNormal += f == normal.pixels[i];
-    }
-    return {asHit, asNormal};
-  }
+  std::pair<int, int> HitVersusNormal(int x, int y) { return framereader::HitVersusNormal(fake, x, y); }
   bool AllWhite(int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
@@ -53,7 +44,7 @@ class FrameTest : public DisplayTest {
   // Leftmost and rightmost columns of pure red in the score's rows.
   std::pair<int, int> RedColumns() {
     int lo = 640, hi = -1;
-    for (int y = 225; y < 300; ++y)
+    for (int y = SCORE_Y; y < SCORE_Y + 75; ++y)
       for (int x = 0; x < 640; ++x)
         if (At(x, y) == 0xFF0000) lo = std::min(lo, x), hi = std::max(hi, x);
     return {lo, hi};
@@ -63,22 +54,25 @@ class FrameTest : public DisplayTest {
 TEST_F(FrameTest, FirstFrameShowsMalletsAtTheTopTheOverlayAndARedZeroButNoTargets) {
   Frame();
   EXPECT_EQ(fake.FramesPresented(), 1u);
-  EXPECT_GE(SpriteShown(113, 209 - 50, 70), 0.99);
-  EXPECT_GE(SpriteShown(115, 370 + 50, 70), 0.99);
+  const POINT& left = leftSlots.slot[0];
+  const POINT& right = rightSlots.slot[0];
+  EXPECT_GE(SpriteShown(113, left.x - MALLET_RAISED_DX, left.y + MALLET_RAISED_DY), 0.99);
+  EXPECT_GE(SpriteShown(115, right.x + MALLET_RAISED_DX, right.y + MALLET_RAISED_DY), 0.99);
   EXPECT_TRUE(AllWhite(230, 70, 270, 170));  // left target slot 0, beside the mallet
   EXPECT_TRUE(AllWhite(370, 70, 420, 170));  // right target slot 0
   EXPECT_TRUE(AllWhite(0, 440, 640, 480));
-  // The raised left mallet starts at x = 159; the rows are read up to it.
-  EXPECT_TRUE(RowReads(5, "Rate:   0.00 fps", 159));
-  EXPECT_TRUE(RowReads(20, "Left   X:      0, Y:      0", 159));
-  EXPECT_TRUE(RowReads(50, "Left State   X: Left, Y: Up", 159));
-  EXPECT_TRUE(RowReads(65, "Right State  X: Left, Y: Up", 159));
-  EXPECT_TRUE(RowReads(80, "Left Button Down    = No", 159));
-  EXPECT_TRUE(RowReads(125, "Start Button Down   = No", 159));
-  EXPECT_TRUE(RowReads(140, "0", 159));
+  // The rows are read up to the raised left mallet (x = 159).
+  const int mallet = left.x - MALLET_RAISED_DX;
+  EXPECT_TRUE(RowReads(ROW_RATE_Y, "Rate:   0.00 fps", mallet));
+  EXPECT_TRUE(RowReads(ROW_LEFT_RAW_Y, "Left   X:      0, Y:      0", mallet));
+  EXPECT_TRUE(RowReads(ROW_LEFT_STATE_Y, "Left State   X: Left, Y: Up", mallet));
+  EXPECT_TRUE(RowReads(ROW_RIGHT_STATE_Y, "Right State  X: Left, Y: Up", mallet));
+  EXPECT_TRUE(RowReads(ROW_LEFT_BUTTON_Y, "Left Button Down    = No", mallet));
+  EXPECT_TRUE(RowReads(ROW_START_BUTTON_Y, "Start Button Down   = No", mallet));
+  EXPECT_TRUE(RowReads(ROW_LAST_KEY_Y, "0", mallet));
   auto [lo, hi] = RedColumns();
-  EXPECT_GE(lo, 310);
-  EXPECT_LE(lo, 316);
+  EXPECT_GE(lo, SCORE_X);
+  EXPECT_LE(lo, SCORE_X + 6);
   EXPECT_LT(hi, 350);
 }
 
@@ -87,10 +81,18 @@ TEST_F(FrameTest, MalletsStandAtTheirSlotsRaisedOrStriking) {
     bool left, striking;
     int slot, id, dx, dy;
   } cases[] = {
-      {true, false, 0, 113, -50, 0},  {true, false, 1, 113, -50, 0},  {true, false, 2, 113, -50, 0},
-      {true, true, 0, 112, -15, -50}, {true, true, 1, 112, -15, -50}, {true, true, 2, 112, -15, -50},
-      {false, false, 0, 115, 50, 0},  {false, false, 1, 115, 50, 0},  {false, false, 2, 115, 50, 0},
-      {false, true, 0, 114, 15, -50}, {false, true, 1, 114, 15, -50}, {false, true, 2, 114, 15, -50},
+      {true, false, 0, 113, -MALLET_RAISED_DX, MALLET_RAISED_DY},
+      {true, false, 1, 113, -MALLET_RAISED_DX, MALLET_RAISED_DY},
+      {true, false, 2, 113, -MALLET_RAISED_DX, MALLET_RAISED_DY},
+      {true, true, 0, 112, -MALLET_STRIKING_DX, MALLET_STRIKING_DY},
+      {true, true, 1, 112, -MALLET_STRIKING_DX, MALLET_STRIKING_DY},
+      {true, true, 2, 112, -MALLET_STRIKING_DX, MALLET_STRIKING_DY},
+      {false, false, 0, 115, MALLET_RAISED_DX, MALLET_RAISED_DY},
+      {false, false, 1, 115, MALLET_RAISED_DX, MALLET_RAISED_DY},
+      {false, false, 2, 115, MALLET_RAISED_DX, MALLET_RAISED_DY},
+      {false, true, 0, 114, MALLET_STRIKING_DX, MALLET_STRIKING_DY},
+      {false, true, 1, 114, MALLET_STRIKING_DX, MALLET_STRIKING_DY},
+      {false, true, 2, 114, MALLET_STRIKING_DX, MALLET_STRIKING_DY},
   };
   for (auto& c : cases) {
     game = GameState{};
@@ -149,21 +151,21 @@ TEST_F(FrameTest, OverlayShowsUnknownCodesNegativeValuesButtonsAndTheLastKey) {
   c.selectButton = 1;
   game.lastKeyCode = 65;
   Frame();
-  EXPECT_TRUE(RowReads(20, "Left   X:    400, Y:   -300"));
-  EXPECT_TRUE(RowReads(35, "Right  X:    900, Y:   1000"));
-  EXPECT_TRUE(RowReads(50, "Left State   X: Unknow, Y: Unknow"));
-  EXPECT_TRUE(RowReads(65, "Right State  X: Unknow, Y: Unknow"));
-  EXPECT_TRUE(RowReads(80, "Left Button Down    = Yes"));
-  EXPECT_TRUE(RowReads(95, "Right Button Down   = No"));
-  EXPECT_TRUE(RowReads(110, "Select Button Down  = Yes"));
-  EXPECT_TRUE(RowReads(140, "65"));
+  EXPECT_TRUE(RowReads(ROW_LEFT_RAW_Y, "Left   X:    400, Y:   -300"));
+  EXPECT_TRUE(RowReads(ROW_RIGHT_RAW_Y, "Right  X:    900, Y:   1000"));
+  EXPECT_TRUE(RowReads(ROW_LEFT_STATE_Y, "Left State   X: Unknow, Y: Unknow"));
+  EXPECT_TRUE(RowReads(ROW_RIGHT_STATE_Y, "Right State  X: Unknow, Y: Unknow"));
+  EXPECT_TRUE(RowReads(ROW_LEFT_BUTTON_Y, "Left Button Down    = Yes"));
+  EXPECT_TRUE(RowReads(ROW_RIGHT_BUTTON_Y, "Right Button Down   = No"));
+  EXPECT_TRUE(RowReads(ROW_SELECT_BUTTON_Y, "Select Button Down  = Yes"));
+  EXPECT_TRUE(RowReads(ROW_LAST_KEY_Y, "65"));
   c.leftSide = SIDE_RIGHT;
   c.leftZone = ZONE_BOTTOM;
   c.rightSide = SIDE_LEFT;
   c.rightZone = ZONE_CENTER;
   Frame();
-  EXPECT_TRUE(RowReads(50, "Left State   X: Right, Y: Bottom"));
-  EXPECT_TRUE(RowReads(65, "Right State  X: Left, Y: Center"));
+  EXPECT_TRUE(RowReads(ROW_LEFT_STATE_Y, "Left State   X: Right, Y: Bottom"));
+  EXPECT_TRUE(RowReads(ROW_RIGHT_STATE_Y, "Right State  X: Left, Y: Center"));
 }
 
 TEST_F(FrameTest, ScoreAlwaysStartsAtX310AndGrowsToTheRight) {
@@ -173,8 +175,8 @@ TEST_F(FrameTest, ScoreAlwaysStartsAtX310AndGrowsToTheRight) {
     game.score = score;
     Frame();
     auto [lo, hi] = RedColumns();
-    EXPECT_GE(lo, 310) << score;
-    EXPECT_LE(lo, 318) << score;
+    EXPECT_GE(lo, SCORE_X) << score;
+    EXPECT_LE(lo, SCORE_X + 8) << score;
     if (score == 0 || score == 12345) rightEdge[i++] = hi;
   }
   EXPECT_GT(rightEdge[1], rightEdge[0] + 80);  // four more digits, not centred
@@ -191,7 +193,7 @@ TEST_F(FrameTest, RateIsMeasuredOverAtLeast100ms) {
   Frame();
   char row[64];
   std::snprintf(row, sizeof(row), "Rate: %6.2f fps", frameRate.rate);
-  EXPECT_TRUE(RowReads(5, row));
+  EXPECT_TRUE(RowReads(ROW_RATE_Y, row));
 }
 
 TEST_F(FrameTest, WithoutADeviceContextTheSpritesStillShowAndTheFrameIsCounted) {
@@ -206,7 +208,7 @@ TEST_F(FrameTest, WithoutADeviceContextTheSpritesStillShowAndTheFrameIsCounted) 
   EXPECT_EQ(frameRate.frameCount, counted + 1);
   EXPECT_TRUE(AllWhite(0, 0, 640, 160));  // no overlay
   EXPECT_EQ(RedColumns().second, -1);     // no score
-  EXPECT_GE(SpriteShown(113, 159, 310), 0.99);
+  EXPECT_GE(SpriteShown(113, leftSlots.slot[2].x - MALLET_RAISED_DX, leftSlots.slot[2].y), 0.99);
   EXPECT_EQ(platform::LiveCount(platform::Live::FONT), 0);
 }
 

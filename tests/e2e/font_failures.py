@@ -9,6 +9,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from sprites import LAYOUT  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 BINARY = os.environ.get("KORVANE_BINARY", "build/korvane")
@@ -17,7 +18,8 @@ CONFIG = """<?xml version="1.0"?>
 <fontconfig>
 %s</fontconfig>
 """
-NO_FONT = 'korvane: no usable font for "Tahoma" at height 12: fontconfig matched nothing'
+NO_FONT = 'korvane: no usable font for "%s" at height %d: fontconfig matched nothing' % (
+    LAYOUT["OVERLAY_FACE"], LAYOUT["OVERLAY_TEXT_HEIGHT"])
 
 
 def screenshot(env):

@@ -28,6 +28,23 @@ def free_display():
     raise RuntimeError("no free display number")
 
 
+def long_display(length):
+    """A DISPLAY value of length characters naming a display nobody listens on."""
+    name = free_display() + "."
+    return name + "0" * (length - len(name))
+
+
+def mapping_fifo(scratch, env):
+    """A FIFO nobody writes to as the controller mapping file: opening it to read would wait for ever."""
+    path = os.path.join(scratch, "mappings.fifo")
+    os.mkfifo(path)
+    env["SDL_GAMECONTROLLERCONFIG_FILE"] = path
+
+
+def mapping_directory(scratch, env):
+    env["SDL_GAMECONTROLLERCONFIG_FILE"] = scratch
+
+
 SETUPS = [
     # name, X screen or None, extra environment, expected exit code, words of the one line
     dict(name="8-bit screen", screen="640x480x8", env={}, code=1,
@@ -38,6 +55,14 @@ SETUPS = [
          words=["KORVANE_RENDERER=nonsense", "CPU"]),
     dict(name="no X server", screen=None, env={"DISPLAY": free_display}, code=1,
          words=["cannot open the display", "DISPLAY=:"]),
+    # A free display's screen 0 written with 2 KB of zeros: ":000..." would be
+    # display 0, where another test's X server may be listening.
+    dict(name="a 2 KB DISPLAY", screen=None, env={"DISPLAY": lambda: long_display(2048)}, code=1,
+         words=["cannot open the display", "(2048 characters)", "cannot be reached"]),
+    dict(name="a FIFO as the mapping file", screen="640x480x24", env={}, prepare=mapping_fifo, code=0,
+         words=["SDL_GAMECONTROLLERCONFIG_FILE=", "is a FIFO", "going on without it"]),
+    dict(name="a directory as the mapping file", screen="640x480x24", env={}, prepare=mapping_directory, code=0,
+         words=["SDL_GAMECONTROLLERCONFIG_FILE=", "is a directory", "going on without it"]),
 ]
 
 
@@ -75,6 +100,7 @@ class SetupFailures(unittest.TestCase):
                 env.pop("SDL_VIDEODRIVER", None)
                 env.pop("WAYLAND_DISPLAY", None)
                 env.pop("KORVANE_RENDERER", None)
+                env.pop("SDL_GAMECONTROLLERCONFIG_FILE", None)
                 with tempfile.TemporaryDirectory() as scratch:
                     if "prepare" in setup:
                         setup["prepare"](scratch, env)
@@ -91,6 +117,57 @@ class SetupFailures(unittest.TestCase):
                 self.assertEqual(len(lines), 1, err)
                 for word in setup["words"]:
                     self.assertIn(word, lines[0])
+
+
+def full_pipe():
+    """A pipe filled to its last byte, whose reader nobody reads: (read end, write end)."""
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    for size in (65536, 4096, 1):
+        try:
+            while os.write(write_end, b"x" * size):
+                pass
+        except BlockingIOError:
+            pass
+    os.set_blocking(write_end, True)
+    return read_end, write_end
+
+
+# name, extra environment: each makes the game write a warning and play on.
+WARNINGS = [
+    dict(name="unknown renderer", env={"KORVANE_RENDERER": "nonsense"}),
+    dict(name="fontconfig without its configuration", env={"FONTCONFIG_FILE": "/nonexistent/fonts.conf"}),
+]
+
+
+class FullStderr(unittest.TestCase):
+    """Standard error a full pipe nobody reads: each warning is dropped, the window shows and Esc ends the game."""
+
+    def test_each_warning_with_nobody_reading(self):
+        for row in WARNINGS:
+            with self.subTest(row["name"]), Xvfb() as x:
+                env = x.env()
+                env.pop("KORVANE_RENDERER", None)
+                env.update(row["env"])
+                read_end, write_end = full_pipe()
+                try:
+                    proc = subprocess.Popen([BINARY], env=env, stdout=subprocess.DEVNULL, stderr=write_end)
+                    os.close(write_end)
+                    write_end = None
+                    try:
+                        self.assertIsNotNone(window_shown(env, proc), "the game's window never showed")
+                        time.sleep(0.3)  # a few frames, each with text to draw
+                        subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)
+                        # Generous: this catches a game that never ends, not a slow one.
+                        self.assertEqual(proc.wait(timeout=20), 0)
+                    finally:
+                        if proc.poll() is None:
+                            proc.kill()
+                            proc.wait()
+                finally:
+                    os.close(read_end)
+                    if write_end is not None:
+                        os.close(write_end)
 
 
 class StuckDisplay(unittest.TestCase):

@@ -17,6 +17,7 @@
 #include "backend/sdl/picture_scaler.h"
 #include "backend/sdl/renderer_presenter.h"
 #include "backend/sdl/surface_presenter.h"
+#include "support/virtual_pad/virtual_pad.h"
 
 // Counts C++ heap allocations, so a test can see that frames allocate nothing.
 namespace {
@@ -262,34 +263,6 @@ TEST_F(SdlBackendTest, PresentPutsThePictureCentredWithBlackBorders) {
   EXPECT_EQ(SurfacePixel(s, right - k, bottom), 0x00654321u);
 }
 
-// Rectangles are sent on their own unless one around two holds fewer pixels.
-TEST(MergeRects, OnlyWhereOneRectangleSendsFewerPixels) {
-  const struct {
-    const char* what;
-    std::vector<SDL_Rect> in;
-    std::vector<SDL_Rect> out;
-  } cases[] = {
-      {"apart", {{0, 0, 10, 10}, {50, 50, 10, 10}}, {{0, 0, 10, 10}, {50, 50, 10, 10}}},
-      {"side by side", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}},
-      {"overlapping", {{0, 0, 10, 10}, {5, 0, 10, 10}}, {{0, 0, 15, 10}}},
-      {"one inside the other", {{0, 0, 20, 20}, {5, 5, 2, 2}}, {{0, 0, 20, 20}}},
-      {"a chain", {{0, 0, 10, 10}, {40, 0, 10, 10}, {8, 0, 34, 10}}, {{0, 0, 50, 10}}},
-      {"crossing bars", {{0, 10, 100, 2}, {49, 0, 2, 100}}, {{0, 10, 100, 2}, {49, 0, 2, 100}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<SDL_Rect> rects = c.in;
-    int n = MergeRects(rects.data(), static_cast<int>(rects.size()));
-    ASSERT_EQ(n, static_cast<int>(c.out.size()));
-    for (int i = 0; i < n; ++i) {
-      EXPECT_EQ(rects[i].x, c.out[i].x) << i;
-      EXPECT_EQ(rects[i].y, c.out[i].y) << i;
-      EXPECT_EQ(rects[i].w, c.out[i].w) << i;
-      EXPECT_EQ(rects[i].h, c.out[i].h) << i;
-    }
-  }
-}
-
 TEST_F(SdlBackendTest, FramesAfterTheFirstAllocateNothing) {
   ASSERT_TRUE(sdl_.Open(nullptr));
   ASSERT_TRUE(sdl_.CreateWindow("Korvane"));
@@ -510,35 +483,6 @@ SDL_VirtualJoystickDesc StickDesc(const char* name) {
   return d;
 }
 
-// SDL's virtual joysticks are driven through a handle of their own.
-class VirtualPad {
- public:
-  explicit VirtualPad(const SDL_VirtualJoystickDesc& d) { Attach(d); }
-  ~VirtualPad() { Detach(); }
-  void Attach(const SDL_VirtualJoystickDesc& d) {
-    int index = SDL_JoystickAttachVirtualEx(&d);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    joystick_ = SDL_JoystickOpen(index);
-    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
-    instance_ = SDL_JoystickInstanceID(joystick_);
-  }
-  void Detach() {
-    if (!joystick_) return;
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == instance_) SDL_JoystickDetachVirtual(i);
-  }
-  SDL_Joystick* operator->() = delete;
-  void Axis(int a, int16_t v) { SDL_JoystickSetVirtualAxis(joystick_, a, v); }
-  void Button(int b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down); }
-  void Hat(int h, Uint8 v) { SDL_JoystickSetVirtualHat(joystick_, h, v); }
-
- private:
-  SDL_Joystick* joystick_ = nullptr;
-  SDL_JoystickID instance_ = -1;
-};
-
 class SdlPadTest : public SdlBackendTest {
  protected:
   void SetUp() override {
@@ -552,6 +496,7 @@ class SdlPadTest : public SdlBackendTest {
 TEST_F(SdlPadTest, AGamepadIsListedAndReadInPadOrder) {
   EXPECT_EQ(sdl_.PadCount(), 0);
   VirtualPad pad(GamepadDesc("Test Pad"));
+  ASSERT_GE(pad.Index(), 0) << SDL_GetError();
   ASSERT_EQ(sdl_.PadCount(), 1);
   PadInfo info;
   ASSERT_TRUE(sdl_.PadDescribe(0, &info));
@@ -585,6 +530,7 @@ TEST_F(SdlPadTest, AGamepadIsListedAndReadInPadOrder) {
 
 TEST_F(SdlPadTest, AnotherJoystickGivesItsRawControls) {
   VirtualPad stick(StickDesc("Test Stick"));
+  ASSERT_GE(stick.Index(), 0) << SDL_GetError();
   PadInfo info;
   ASSERT_TRUE(sdl_.PadDescribe(0, &info));
   EXPECT_FALSE(info.isGamepad);
@@ -606,6 +552,7 @@ TEST_F(SdlPadTest, AnotherJoystickGivesItsRawControls) {
 
 TEST_F(SdlPadTest, AnOpenPadKeepsItsIdAcrossUnplugAndReplug) {
   VirtualPad pad(GamepadDesc("Test Pad"));
+  ASSERT_GE(pad.Index(), 0) << SDL_GetError();
   int id = sdl_.PadOpen(0);
   ASSERT_GE(id, 0);
   PadSample s;
@@ -618,10 +565,11 @@ TEST_F(SdlPadTest, AnOpenPadKeepsItsIdAcrossUnplugAndReplug) {
 
   // A different device does not take the unplugged pad's place.
   VirtualPad other(GamepadDesc("Other Pad"));
+  ASSERT_GE(other.Index(), 0) << SDL_GetError();
   Drain();
   EXPECT_FALSE(sdl_.PadRead(id, &s));
 
-  pad.Attach(GamepadDesc("Test Pad"));
+  ASSERT_GE(pad.Attach(GamepadDesc("Test Pad")), 0) << SDL_GetError();
   EXPECT_TRUE(Drain().empty());
   pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -777);
   ASSERT_TRUE(sdl_.PadRead(id, &s));
@@ -638,12 +586,13 @@ TEST_F(SdlPadTest, AnOpenPadKeepsItsIdAcrossUnplugAndReplug) {
 
 TEST_F(SdlPadTest, AReplugIsFoundByPadReadEvenWithoutEvents) {
   VirtualPad pad(GamepadDesc("Test Pad"));
+  ASSERT_GE(pad.Index(), 0) << SDL_GetError();
   int id = sdl_.PadOpen(0);
   ASSERT_GE(id, 0);
   pad.Detach();
   PadSample s;
   EXPECT_FALSE(sdl_.PadRead(id, &s));
-  pad.Attach(GamepadDesc("Test Pad"));
+  ASSERT_GE(pad.Attach(GamepadDesc("Test Pad")), 0) << SDL_GetError();
   pad.Button(SDL_CONTROLLER_BUTTON_A, true);
   ASSERT_TRUE(sdl_.PadRead(id, &s));
   EXPECT_EQ(s.buttons[PAD_BUTTON_SOUTH], 1);
@@ -656,6 +605,7 @@ TEST_F(SdlBackendTest, SdlGameControllerConfigStillMapsUnknownPads) {
     SdlBackend first;
     ASSERT_TRUE(first.Open(nullptr));
     VirtualPad stick(StickDesc("Test Stick"));
+    ASSERT_GE(stick.Index(), 0) << SDL_GetError();
     SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(0), guid, sizeof guid);
     PadInfo info;
     ASSERT_TRUE(first.PadDescribe(0, &info));
@@ -666,6 +616,7 @@ TEST_F(SdlBackendTest, SdlGameControllerConfigStillMapsUnknownPads) {
   SdlBackend sdl;
   ASSERT_TRUE(sdl.Open(nullptr));
   VirtualPad stick(StickDesc("Test Stick"));
+  ASSERT_GE(stick.Index(), 0) << SDL_GetError();
   PadInfo info;
   ASSERT_TRUE(sdl.PadDescribe(0, &info));
   EXPECT_TRUE(info.isGamepad);

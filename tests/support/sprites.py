@@ -1,7 +1,7 @@
-"""sprites.py - what the whole-program tests share: the game's slot positions, its sprite ids and sizes, its bitmaps.
+"""sprites.py - what the whole-program tests share: the game's slot positions and layout, its sprite ids and sizes, its bitmaps.
 
 The values are read from the headers the game is built from (app/slots.h,
-resources/resource.h, resources/sprite_sizes.h), so they are written once.
+app/layout.h, resources/resource.h, resources/sprite_sizes.h), so they are written once.
 """
 import os
 import re
@@ -27,10 +27,20 @@ def _defines(relative):
     return {name: int(value) for name, value in re.findall(r"^#define\s+(\w+)\s+(\d+)\s*$", _read(relative), re.M)}
 
 
+def _layout():
+    """app/layout.h's defines: numbers (a negative one in brackets) and strings."""
+    values = {}
+    for name, value in re.findall(r"^#define\s+(\w+)\s+(\(-\d+\)|-?\d+|\"[^\"]*\")", _read("app/layout.h"), re.M):
+        values[name] = value[1:-1] if value.startswith('"') else int(value.strip("()"))
+    assert len(values) == len(re.findall(r"^#define\s", _read("app/layout.h"), re.M)), "a define of another form"
+    return values
+
+
 LEFT_SLOTS = _slots("LEFT_SLOT_POSITIONS")
 RIGHT_SLOTS = _slots("RIGHT_SLOT_POSITIONS")
 RESOURCE_IDS = _defines("resources/resource.h")  # e.g. RESOURCE_IDS["IDB_TARGET_HIT"] == 124
 SPRITE_SIZES = _defines("resources/sprite_sizes.h")  # e.g. SPRITE_SIZES["TARGET_HIT_WIDTH"] == 61
+LAYOUT = _layout()  # e.g. LAYOUT["SCORE_X"] == 310, LAYOUT["OVERLAY_FACE"] == "Tahoma"
 
 
 def sprite_size(name):

@@ -10,7 +10,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from browser import Browser, Server  # noqa: E402
-from sprites import LEFT_SLOTS, RIGHT_SLOTS, WHITE, read_bmp, share_shown, sprite_size  # noqa: E402
+from sprites import LAYOUT, LEFT_SLOTS, RIGHT_SLOTS, WHITE, read_bmp, share_shown, sprite_size  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 PAGE_DIR = os.environ.get("KORVANE_WEB_BUILD", os.path.join(HERE, "..", "..", "build-web"))
@@ -66,13 +66,21 @@ PADS = {
 ZONE_STICK = [0.0, 0.4, 0.7]
 
 
+def left_mallet(slot, striking=False):
+    """Where the game draws the left mallet at this slot (app/layout.h); the right one mirrors its x offset."""
+    x, y = LEFT_SLOTS[slot]
+    if striking:
+        return x - LAYOUT["MALLET_STRIKING_DX"], y + LAYOUT["MALLET_STRIKING_DY"]
+    return x - LAYOUT["MALLET_RAISED_DX"], y + LAYOUT["MALLET_RAISED_DY"]
+
+
 def sprite_shown(shot, name, x, y, scale=1, left=0, top=0):
     """The share of a sprite's non-white pixels that the shot shows at (x, y) of the game's picture."""
     return share_shown(lambda px, py: shot.at(left + px * scale, top + py * scale), SPRITES[name], x, y)
 
 
 def red_pixels(shot):
-    return sorted((x, y) for y in range(225, 300) for x in range(0, 640) if shot.at(x, y) == (255, 0, 0))
+    return sorted((x, y) for y in range(LAYOUT["SCORE_Y"], LAYOUT["SCORE_Y"] + 75) for x in range(0, 640) if shot.at(x, y) == (255, 0, 0))
 
 
 def target_slot(shot, slots):
@@ -123,16 +131,17 @@ class Page(unittest.TestCase):
 class FirstFrame(Page):
     def test_sprites_text_and_score_where_the_game_puts_them(self):
         s = self.shot_after_frames()
-        self.assertGreater(sprite_shown(s, "left_mallet_raised", LEFT_SLOTS[0][0] - 50, LEFT_SLOTS[0][1]), 0.95)
-        self.assertGreater(sprite_shown(s, "right_mallet_raised", RIGHT_SLOTS[0][0] + 50, RIGHT_SLOTS[0][1]), 0.95)
+        self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(0)), 0.95)
+        self.assertGreater(sprite_shown(s, "right_mallet_raised", RIGHT_SLOTS[0][0] + LAYOUT["MALLET_RAISED_DX"],
+                                        RIGHT_SLOTS[0][1] + LAYOUT["MALLET_RAISED_DY"]), 0.95)
         for corner in [(0, 479), (639, 479), (600, 400)]:
             self.assertEqual(s.at(*corner), WHITE)
         overlay = sum(1 for y in range(5, 153) for x in range(5, 150) if s.at(x, y) != WHITE)
         self.assertGreater(overlay, 200, "the overlay's rows of text")
         red = red_pixels(s)
         self.assertTrue(red, "the score")
-        self.assertGreaterEqual(min(x for x, _ in red), 310)
-        self.assertLess(max(x for x, _ in red), 350)  # one digit
+        self.assertGreaterEqual(min(x for x, _ in red), LAYOUT["SCORE_X"])
+        self.assertLess(max(x for x, _ in red), LAYOUT["SCORE_X"] + 40)  # one digit
 
     def test_targets_come_at_the_first_jump(self):
         deadline = time.time() + 5
@@ -194,11 +203,11 @@ class Scaled(Page):
             self.assertEqual(s.at(x, y), BLACK, (x, y))
         for x, y in [(left, top + 479 * 2), (left + 1279, top + 959)]:
             self.assertEqual(s.at(x, y), WHITE, (x, y))
-        self.assertGreater(sprite_shown(s, "left_mallet_raised", LEFT_SLOTS[0][0] - 50, LEFT_SLOTS[0][1],
+        self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(0),
                                         scale=2, left=left, top=top), 0.95)
         # Each picture pixel is a whole 2 x 2 square.
         w, h, rows = SPRITES["left_mallet_raised"]
-        x0, y0 = LEFT_SLOTS[0][0] - 50, LEFT_SLOTS[0][1]
+        x0, y0 = left_mallet(0)
         for r in range(0, h, 7):
             for c in range(0, w, 5):
                 square = {s.at(left + (x0 + c) * 2 + dx, top + (y0 + r) * 2 + dy) for dx in (0, 1) for dy in (0, 1)}
@@ -215,8 +224,7 @@ class Keyboard(Page):
         for key, slot in [("z", 2), ("a", 1), ("q", 0)]:
             self.press(key)
             s = self.shot_after_frames()
-            x, y = LEFT_SLOTS[slot]
-            self.assertGreater(sprite_shown(s, "left_mallet_raised", x - 50, y), 0.95, key)
+            self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(slot)), 0.95, key)
 
     def test_a_strike_on_the_target_scores(self):
         for _ in range(10):
@@ -229,8 +237,7 @@ class Keyboard(Page):
             time.sleep(0.1)  # a few frames: the strike shows for 300 ms from the key
             after = self.browser.screenshot()
             if red_pixels(after) != before:
-                x, y = LEFT_SLOTS[slot]
-                self.assertGreater(sprite_shown(after, "left_mallet_striking", x - 15, y - 50), 0.5)
+                self.assertGreater(sprite_shown(after, "left_mallet_striking", *left_mallet(slot, True)), 0.5)
                 return
             time.sleep(0.5)  # the target jumped in between: let a late strike end, then try again
         self.fail("no point scored")
@@ -256,7 +263,7 @@ class FullScreen(Page):
         self.browser.wait_for("getComputedStyle(document.getElementById('bar')).display === 'none'")
         self.press("z")
         s = self.shot_after_frames()
-        self.assertGreater(sprite_shown(s, "left_mallet_raised", LEFT_SLOTS[2][0] - 50, LEFT_SLOTS[2][1]), 0.95)
+        self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(2)), 0.95)
 
 
 class WithoutGamepadApiOrFullScreen(Page):
@@ -267,7 +274,7 @@ class WithoutGamepadApiOrFullScreen(Page):
         self.browser.wait_for("document.getElementById('status').textContent.indexOf('refused') >= 0")
         self.press("z")
         s = self.shot_after_frames()
-        self.assertGreater(sprite_shown(s, "left_mallet_raised", LEFT_SLOTS[2][0] - 50, LEFT_SLOTS[2][1]), 0.95)
+        self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(2)), 0.95)
 
 
 class Gamepad(Page):
@@ -291,8 +298,7 @@ class Gamepad(Page):
         for slot in [2, 1, 0]:
             self.set_stick(ZONE_STICK[slot])
             s = self.shot_after_frames(4)
-            x, y = LEFT_SLOTS[slot]
-            self.assertGreater(sprite_shown(s, "left_mallet_raised", x - 50, y), 0.95, "slot %d" % slot)
+            self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(slot)), 0.95, "slot %d" % slot)
         before = red_pixels(self.browser.screenshot())
         for _ in range(10):
             slot = target_slot(self.browser.screenshot(), LEFT_SLOTS)
@@ -330,7 +336,7 @@ class PadPressedAfterThePageOpened(Page):
         self.browser.wait_for(RUNNING)
         self.browser.evaluate("korvanePads[0].buttons[0].pressed = false; korvanePads[0].axes[1] = %r" % ZONE_STICK[2])
         s = self.shot_after_frames(4)
-        self.assertGreater(sprite_shown(s, "left_mallet_raised", LEFT_SLOTS[2][0] - 50, LEFT_SLOTS[2][1]), 0.95)
+        self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(2)), 0.95)
 
 
 class StandardGamepad(Gamepad):
@@ -342,15 +348,15 @@ class StandardGamepad(Gamepad):
     def test_unplugged_pad_stops_and_the_same_pad_comes_back(self):
         self.set_stick(ZONE_STICK[2])
         s = self.shot_after_frames(4)
-        self.assertGreater(sprite_shown(s, "left_mallet_raised", LEFT_SLOTS[2][0] - 50, LEFT_SLOTS[2][1]), 0.95)
+        self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(2)), 0.95)
         self.browser.evaluate("window.korvaneSaved = korvanePads[0]; korvaneUnplug(0)")
         self.browser.evaluate("korvaneSaved.axes[1] = %r" % ZONE_STICK[0])
         s = self.shot_after_frames(4)
-        self.assertGreater(sprite_shown(s, "left_mallet_raised", LEFT_SLOTS[2][0] - 50, LEFT_SLOTS[2][1]), 0.95,
+        self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(2)), 0.95,
                            "an unplugged pad moves nothing")
         self.browser.evaluate("korvaneSaved.connected = true; korvanePlug(korvaneSaved, true)")
         s = self.shot_after_frames(4)
-        self.assertGreater(sprite_shown(s, "left_mallet_raised", LEFT_SLOTS[0][0] - 50, LEFT_SLOTS[0][1]), 0.95,
+        self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(0)), 0.95,
                            "the pad plugged back in is read again")
 
 

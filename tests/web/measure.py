@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """measure.py - figures of the web build (not a test): download sizes, page load to first frame, idle CPU.
 
-  python3 tests/web/measure.py [build-web] [seconds of idle per page, default 10]
+  python3 tests/web/measure.py [build folder ...] [--seconds 20] [--rounds 2] [--idle-only]
+
+Given several build folders (say the landed build and a new one), each gets
+its rows, and the idle runs of all of them and of the empty page alternate
+in one run.
 
 CPU is the user+system time of all of headless Chromium's processes, read
 from /proc, while the page runs untouched; the same for a page that does
@@ -104,35 +108,71 @@ def idle_cpu(url, seconds, game=False, pad=False):
         browser.close()
 
 
+def parse(argv):
+    folders, seconds, rounds, idle_only = [], 20.0, 2, False
+    args = list(argv)
+    while args:
+        arg = args.pop(0)
+        if arg == "--seconds":
+            seconds = float(args.pop(0))
+        elif arg == "--rounds":
+            rounds = int(args.pop(0))
+        elif arg == "--idle-only":
+            idle_only = True
+        else:
+            folders.append(arg)
+    return folders or [os.path.join(HERE, "..", "..", "build-web")], seconds, rounds, idle_only
+
+
+def idle_rounds(servers, seconds, rounds):
+    """The empty page and each build's game (keyboard only, then with a pad), one after the other, rounds
+    times over, so that a machine whose load drifts weighs on every row alike."""
+    empty, games = [], {(folder, pad): [] for folder in servers for pad in (False, True)}
+    for _ in range(rounds):
+        for folder, server in servers.items():
+            for pad in (False, True):
+                empty.append(idle_cpu(EMPTY_RAF_PAGE, seconds)[0])
+                games[(folder, pad)].append(idle_cpu(server.base + "korvane.html", seconds, game=True, pad=pad))
+    floor = statistics.mean(empty)
+    print("idle CPU, all Chromium processes, empty rAF page: %.1f %% of a core (%s)" % (
+        100 * floor, ", ".join("%.1f" % (100 * e) for e in empty)))
+    for (folder, pad), runs in games.items():
+        cpu = statistics.mean(r[0] for r in runs)
+        print("idle CPU, %s, game %s: %.1f %% of a core, %.2f x the empty page (runs %s; "
+              "%.1f canvas updates/s, %.1f waits handed to the browser/s)" % (
+                  folder, "with a pad polled every 10 ms" if pad else "keyboard only", 100 * cpu,
+                  cpu / floor if floor else 0, ", ".join("%.2f" % (r[0] / floor if floor else 0) for r in runs),
+                  statistics.mean(r[1] for r in runs), statistics.mean(r[2] for r in runs)))
+
+
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "build-web")
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
-    total_raw = total_gz = 0
-    print("%-14s %10s %10s" % ("file", "bytes", "gzip -9"))
-    for name, raw, gz in sizes(folder):
-        print("%-14s %10d %10d" % (name, raw, gz))
-        if name in ("korvane.wasm", "korvane.js"):
-            total_raw, total_gz = total_raw + raw, total_gz + gz
-    print("%-14s %10d %10d  (goal: 1 MB gzip)" % ("wasm + js", total_raw, total_gz))
-    server = Server(folder)
+    folders, seconds, rounds, idle_only = parse(sys.argv[1:])
+    servers = {}
     try:
-        times = first_frame_ms(server)
-        print("page load to first frame: median %.0f ms, min %.0f, max %.0f (%d loads)" % (
-            statistics.median(times), min(times), max(times), len(times)))
-        latencies = sorted(key_latency_ms(server))
-        print("key-down to the canvas update that shows it (in-page clock): median %.1f ms, p95 %.1f, max %.1f "
-              "(%d keys)" % (statistics.median(latencies), latencies[int(0.95 * (len(latencies) - 1))],
-                             latencies[-1], len(latencies)))
-        empty, _, _ = idle_cpu(EMPTY_RAF_PAGE, seconds)
-        print("idle CPU, all Chromium processes, empty rAF page: %.1f %% of a core" % (100 * empty))
-        for pad in (False, True):
-            game, rate, waits = idle_cpu(server.base + "korvane.html", seconds, game=True, pad=pad)
-            print("idle CPU, game %s: %.1f %% of a core, %.2f x the empty page "
-                  "(%.1f canvas updates/s, %.1f waits handed to the browser/s)" % (
-                      "with a pad polled every 10 ms" if pad else "keyboard only", 100 * game,
-                      game / empty if empty else 0, rate, waits))
+        for folder in folders:
+            servers[folder] = Server(folder)
+        for folder, server in servers.items():
+            if idle_only:
+                break
+            print("== " + folder)
+            total_raw = total_gz = 0
+            print("%-14s %10s %10s" % ("file", "bytes", "gzip -9"))
+            for name, raw, gz in sizes(folder):
+                print("%-14s %10d %10d" % (name, raw, gz))
+                if name in ("korvane.wasm", "korvane.js"):
+                    total_raw, total_gz = total_raw + raw, total_gz + gz
+            print("%-14s %10d %10d  (goal: 1 MB gzip)" % ("wasm + js", total_raw, total_gz))
+            times = first_frame_ms(server)
+            print("page load to first frame: median %.0f ms, min %.0f, max %.0f (%d loads)" % (
+                statistics.median(times), min(times), max(times), len(times)))
+            latencies = sorted(key_latency_ms(server))
+            print("key-down to the canvas update that shows it (in-page clock): median %.1f ms, p95 %.1f, "
+                  "max %.1f (%d keys)" % (statistics.median(latencies), latencies[int(0.95 * (len(latencies) - 1))],
+                                         latencies[-1], len(latencies)))
+        idle_rounds(servers, seconds, rounds)
     finally:
-        server.close()
+        for server in servers.values():
+            server.close()
 
 
 if __name__ == "__main__":

@@ -10,6 +10,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "layout.h"
+
 int ConformanceMain();
 
 #ifdef _WIN32
@@ -20,16 +22,16 @@ namespace {
 
 struct Text {
   const char* name;
-  int height;        // the font's cell height (display/render.cpp's OverlayFont)
+  int height;        // the font's cell height, as the overlay draws it
   COLORREF colour;
   int width, rows;   // the box read back
   int highest;       // values 0 to this
 };
 const Text TEXTS[] = {
     // From (310, 225) to the right target's column and below the digits.
-    {"score", 56, RGB(255, 0, 0), 76, 75, 30},
+    {"score", SCORE_TEXT_HEIGHT, RGB(255, 0, 0), 76, 75, 30},
     // The overlay's last row, up to the left mallet's column.
-    {"key", 12, RGB(0, 0, 0), 60, 15, 255},
+    {"key", OVERLAY_TEXT_HEIGHT, RGB(0, 0, 0), 60, 15, 255},
 };
 const int MOST_W = 76, MOST_H = 75;
 
@@ -56,7 +58,7 @@ int ConformanceMain() {
   char text[16];
   for (const Text& t : TEXTS) {
     // The game's font (display/render.cpp's OverlayFont).
-    HFONT font = CreateFontA(t.height, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma");
+    HFONT font = CreateFontA(t.height, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, OVERLAY_FACE);
     HGDIOBJ previousFont = SelectObject(dc, font);
     SetTextColor(dc, t.colour);
     for (int value = 0; value <= t.highest; ++value) {

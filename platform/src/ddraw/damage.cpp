@@ -4,40 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "backend/common/rect_merge.h"
+
 namespace ddraw {
 namespace {
 
 bool Covers(const RECT& outer, const RECT& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
-}
-
-int64_t Area(const backend::Rect& r) {
-  return static_cast<int64_t>(r.right - r.left) * (r.bottom - r.top);
-}
-
-backend::Rect Union(const backend::Rect& a, const backend::Rect& b) {
-  return backend::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                       std::max(a.bottom, b.bottom)};
-}
-
-// Two rectangles become one where their box is no bigger than the two
-// together: sending overlapping parts twice costs more than the box.
-int Merge(backend::Rect* rects, int count) {
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (int i = 0; i < count && !merged; ++i) {
-      for (int j = i + 1; j < count; ++j) {
-        backend::Rect box = Union(rects[i], rects[j]);
-        if (Area(box) > Area(rects[i]) + Area(rects[j])) continue;
-        rects[i] = box;
-        rects[j] = rects[--count];
-        merged = true;
-        break;
-      }
-    }
-  }
-  return count;
 }
 
 }  // namespace
@@ -109,7 +83,7 @@ int ChangedRects(const uint8_t* now, const Damage& nowDamage, const uint8_t* bef
       if (first >= 0) out[count++] = backend::Rect{r.left, first, r.right, last + 1};
     }
   }
-  return Merge(out, count);
+  return backend::MergeRects(out, count);
 }
 
 }  // namespace ddraw

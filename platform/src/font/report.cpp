@@ -1,8 +1,9 @@
 // report.cpp - the font module's lines on standard error.
 #include "font/report.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "diagnostics.h"
 
 namespace font {
 
@@ -10,12 +11,13 @@ void ReportNoFontOnce(const std::string& problem) {
   static bool reported = false;
   if (reported) return;
   reported = true;
-  std::fprintf(stderr, "korvane: %s\n", problem.c_str());
+  platform::Diagnostic("%s", problem.c_str());
 }
 
 void ExitOutOfMemory() {
   // Builds nothing: there may be no memory left to build a message in.
-  std::fputs("korvane: out of memory while loading fonts\n", stderr);
+  static constexpr char LINE[] = "korvane: out of memory while loading fonts\n";
+  platform::WriteDiagnostic(LINE, sizeof LINE - 1);
   std::exit(1);
 }
 

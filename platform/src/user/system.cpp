@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "diagnostics.h"
 #include "layer.h"
 #include "user_internal.h"
 
@@ -72,8 +73,7 @@ DWORD timeGetTime(void) { return platform::NowMs(); }
 
 void OutputDebugStringA(LPCSTR text) {
   if (!text) return;
-  std::fputs(text, stderr);
-  std::fflush(stderr);
+  platform::WriteDiagnostic(text, std::strlen(text));
 }
 
 int lstrlenA(LPCSTR text) { return text ? static_cast<int>(std::strlen(text)) : 0; }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "backend/common/wait.h"
+
 namespace backend {
 
 void FakeBackend::PushKey(int vk, bool down, bool alt, bool repeat) {
@@ -42,12 +44,25 @@ int FakeBackend::AddPad(const PadInfo& info, int numAxes, int numButtons, int nu
   p.sample.numHats = numHats;
   p.info.instance = ++attachments_;
   pads_.push_back(p);
+  padsChanged_ = true;
   return static_cast<int>(pads_.size()) - 1;
+}
+
+void FakeBackend::SetPadIdentity(int index, const PadIdentity& identity) {
+  pads_[index].identity = identity;
+  padsChanged_ = true;
 }
 
 void FakeBackend::SetPadPlugged(int index, bool plugged) {
   if (plugged && !pads_[index].plugged) pads_[index].info.instance = ++attachments_;
   pads_[index].plugged = plugged;
+  padsChanged_ = true;
+}
+
+bool FakeBackend::PadIsOpen(int index) const {
+  for (size_t id = 0; id < deviceOfId_.size(); ++id)
+    if (deviceOfId_[id] == index && table_.IsOpen(static_cast<int>(id))) return true;
+  return false;
 }
 
 bool FakeBackend::Open(std::string* why) {
@@ -113,7 +128,7 @@ void FakeBackend::WaitUntil(uint64_t micros) {
 bool FakeBackend::WaitForInput(uint64_t micros) {
   TakeArrivals();
   for (const Event& e : events_)
-    if (e.type == EventType::KEY_DOWN || e.type == EventType::CLOSE_REQUEST) return true;
+    if (EndsWait(e)) return true;
   if (!arrivals_.empty() && arrivals_.front().at < micros) {
     WaitUntil(arrivals_.front().at);
     TakeArrivals();
@@ -121,6 +136,30 @@ bool FakeBackend::WaitForInput(uint64_t micros) {
   }
   WaitUntil(micros);
   return false;
+}
+
+int FakeBackend::PluggedAt(int index) const {
+  int seen = 0;
+  for (size_t i = 0; i < pads_.size(); ++i)
+    if (pads_[i].plugged && seen++ == index) return static_cast<int>(i);
+  return -1;
+}
+
+void FakeBackend::SyncPads() {
+  if (!padsChanged_) return;
+  padsChanged_ = false;
+  std::vector<PadDevice> attached;
+  for (const Pad& p : pads_) {
+    if (!p.plugged) continue;
+    PadDevice d;
+    d.instance = p.info.instance;
+    std::memcpy(d.guid, p.info.guid, sizeof d.guid);
+    d.name = p.info.name;
+    d.serial = p.identity.serial;
+    d.path = p.identity.path;
+    attached.push_back(d);
+  }
+  table_.Sync(attached);
 }
 
 int FakeBackend::PadCount() {
@@ -131,64 +170,62 @@ int FakeBackend::PadCount() {
 
 // Indices count plugged pads only, as a real system lists them.
 bool FakeBackend::PadDescribe(int index, PadInfo* out) {
-  int seen = 0;
-  for (auto& p : pads_) {
-    if (!p.plugged) continue;
-    if (seen++ == index) {
-      *out = p.info;
-      return true;
-    }
-  }
-  return false;
+  int i = PluggedAt(index);
+  if (i < 0) return false;
+  *out = pads_[i].info;
+  return true;
+}
+
+bool FakeBackend::PadIdentify(int index, PadIdentity* out) {
+  int i = PluggedAt(index);
+  if (i < 0) return false;
+  *out = pads_[i].identity;
+  return true;
 }
 
 int FakeBackend::PadOpen(int index) {
-  int seen = 0;
-  for (size_t i = 0; i < pads_.size(); ++i) {
-    if (!pads_[i].plugged) continue;
-    if (seen++ == index) {
-      ++pads_[i].opens;
-      if (pads_[i].openFails) return -1;
-      pads_[i].open = true;
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
+  int i = PluggedAt(index);
+  if (i < 0) return -1;
+  ++pads_[i].opens;
+  if (pads_[i].openFails) return -1;
+  SyncPads();
+  int id = table_.Open(pads_[i].info.instance);
+  if (id < 0) return -1;
+  if (static_cast<size_t>(id) >= deviceOfId_.size()) deviceOfId_.resize(static_cast<size_t>(id) + 1, -1);
+  deviceOfId_[id] = i;
+  return id;
 }
 
 bool FakeBackend::PadRead(int id, PadSample* out) {
-  if (id < 0 || id >= static_cast<int>(pads_.size())) return false;
-  Pad& p = pads_[id];
+  if (id < 0 || id >= static_cast<int>(deviceOfId_.size())) return false;
+  SyncPads();
+  if (uint32_t instance = table_.Reading(id)) {
+    for (size_t i = 0; i < pads_.size(); ++i)
+      if (pads_[i].plugged && pads_[i].info.instance == instance) deviceOfId_[id] = static_cast<int>(i);
+  }
+  Pad& p = pads_[deviceOfId_[id]];
   ++p.attempts;
-  if (!p.open || !p.plugged) return false;
+  if (table_.Reading(id) == 0) return false;
   ++p.reads;
   *out = p.sample;
   return true;
 }
 
-void FakeBackend::PadClose(int id) {
-  if (id >= 0 && id < static_cast<int>(pads_.size())) pads_[id].open = false;
-}
-
-bool FakeBackend::PadIdentify(int index, PadIdentity* out) {
-  int seen = 0;
-  for (auto& p : pads_) {
-    if (!p.plugged) continue;
-    if (seen++ == index) {
-      if (!p.identified) return false;
-      *out = p.identity;
-      return true;
-    }
-  }
-  return false;
-}
+void FakeBackend::PadClose(int id) { table_.Close(id); }
 
 int FakeBackend::PadRumble(int id, const PadMotors* motors) {
-  if (id < 0 || id >= static_cast<int>(pads_.size())) return 0;
-  Pad& p = pads_[id];
-  if (!p.open || !p.plugged || !p.rumbleCaps) return 0;
-  if (motors) rumbles_.push_back({id, nowMicros_, *motors});
-  return p.rumbleCaps;
+  if (id < 0 || id >= static_cast<int>(deviceOfId_.size())) return 0;
+  SyncPads();
+  uint32_t instance = table_.Reading(id);
+  if (instance == 0) return 0;  // closed, or unplugged
+  for (size_t i = 0; i < pads_.size(); ++i) {
+    Pad& p = pads_[i];
+    if (!p.plugged || p.info.instance != instance) continue;
+    if (!p.rumbleCaps) return 0;
+    if (motors) rumbles_.push_back({static_cast<int>(i), nowMicros_, *motors});
+    return p.rumbleCaps;
+  }
+  return 0;
 }
 
 }  // namespace backend

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/common/pad_table.h"
 
 namespace backend {
 
@@ -28,31 +29,33 @@ class FakeBackend : public Backend {
   void PushKeyAt(uint64_t micros, int vk);
   // The window's being in front (IsForeground); it starts in front.
   void SetForeground(bool front) { foreground_ = front; }
-  // Pads: add one with the given info (its instance is the fake's own);
-  // unplug/replug keep its index (and its id, once opened) and give it a
-  // new instance.
+  // Pads: add one with the given info (its instance is the fake's own); it
+  // arrives now. The index it gives names that device from then on.
+  // Unplugging and plugging it back keep its index and give it a new
+  // instance; the pad table (common/pad_table.h) decides which open pad
+  // reads it then, as it does for every back-end.
   int AddPad(const PadInfo& info, int numAxes, int numButtons, int numHats);
+  // Who the device is, for PadIdentify and for telling identical pads
+  // apart; by default nothing is known (pads of one model cannot be told
+  // apart).
+  void SetPadIdentity(int index, const PadIdentity& identity);
   void SetPadAxis(int index, int axis, int16_t value) { pads_[index].sample.axes[axis] = value; }
   void SetPadButton(int index, int button, bool down) { pads_[index].sample.buttons[button] = down; }
   void SetPadHat(int index, int hat, uint8_t bits) { pads_[index].sample.hats[hat] = bits; }
   void SetPadPlugged(int index, bool plugged);
   void SetPadOpenFails(int index, bool fails) { pads_[index].openFails = fails; }
-  bool PadIsOpen(int index) const { return pads_[index].open; }
+  // Whether an open pad reads, or last read, that device.
+  bool PadIsOpen(int index) const;
   int PadReads(int index) const { return pads_[index].reads; }
   // Every PadRead of that pad, also those that failed because it was unplugged.
   int PadReadAttempts(int index) const { return pads_[index].attempts; }
   // Every PadOpen that named that pad, also those it refused.
   int PadOpens(int index) const { return pads_[index].opens; }
-  // What PadIdentify answers for that pad (nothing until set).
-  void SetPadIdentity(int index, const PadIdentity& identity) {
-    pads_[index].identity = identity;
-    pads_[index].identified = true;
-  }
   // What PadRumble says the pad can do (PadRumbleCaps bits; 0, the start: nothing).
   void SetPadRumbleCaps(int index, int caps) { pads_[index].rumbleCaps = caps; }
   // Every PadRumble that set a pad's motors and that the pad took, in order.
   struct RumbleRecord {
-    int index;
+    int index;        // the device, as AddPad numbered it
     uint64_t micros;  // the manual clock at the call
     PadMotors motors;
   };
@@ -108,21 +111,21 @@ class FakeBackend : public Backend {
   int PadOpen(int index) override;
   bool PadRead(int id, PadSample* out) override;
   void PadClose(int id) override;
+  // Optional: as SetPadIdentity gave it.
   bool PadIdentify(int index, PadIdentity* out) override;
+  // Optional: as SetPadRumbleCaps gave it; what it sets is kept in Rumbles().
   int PadRumble(int id, const PadMotors* motors) override;
 
  private:
   struct Pad {
     PadInfo info;
+    PadIdentity identity;
     PadSample sample;
     bool plugged = true;
-    bool open = false;
     bool openFails = false;
     int reads = 0;
     int attempts = 0;
     int opens = 0;
-    PadIdentity identity;
-    bool identified = false;
     int rumbleCaps = 0;
   };
   std::vector<RumbleRecord> rumbles_;
@@ -149,8 +152,15 @@ class FakeBackend : public Backend {
   uint64_t lastPresentMicros_ = 0;
   int lastChangedCount_ = -1;
   std::vector<Rect> lastChanged_;
-  std::vector<Pad> pads_;
+  std::vector<Pad> pads_;      // the devices, plugged in or not
   uint32_t attachments_ = 0;  // PadInfo::instance of the latest plug-in
+  // The plugged-in pad at that index in the system's order; -1 when none is.
+  int PluggedAt(int index) const;
+  // Tells the table of the devices plugged in, when that changed.
+  void SyncPads();
+  bool padsChanged_ = false;
+  PadTable table_;
+  std::vector<int> deviceOfId_;  // the device each id reads or last read
 };
 
 }  // namespace backend

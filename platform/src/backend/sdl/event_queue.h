@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "backend/backend.h"
+#include "backend/common/wait.h"
 
 namespace backend {
 
@@ -16,7 +17,7 @@ class EventQueue {
   bool Empty() const { return count_ == 0; }
   bool Full() const { return count_ == CAPACITY; }
   size_t Size() const { return count_; }
-  // Whether a key-down or a close request is among the queued events.
+  // Whether an event that ends a wait (EndsWait) is among the queued events.
   bool HoldsWakingInput() const { return waking_ > 0; }
 
   // False, leaving the queue as it was, when it is full.
@@ -24,7 +25,7 @@ class EventQueue {
     if (Full()) return false;
     events_[(first_ + count_) % CAPACITY] = e;
     ++count_;
-    if (Wakes(e)) ++waking_;
+    if (EndsWait(e)) ++waking_;
     return true;
   }
   // False when it is empty.
@@ -33,15 +34,10 @@ class EventQueue {
     *out = events_[first_];
     first_ = (first_ + 1) % CAPACITY;
     --count_;
-    if (Wakes(*out)) --waking_;
+    if (EndsWait(*out)) --waking_;
     return true;
   }
   void Clear() { first_ = count_ = waking_ = 0; }
-
-  // The events that end a wait for the refresh early.
-  static bool Wakes(const Event& e) {
-    return e.type == EventType::KEY_DOWN || e.type == EventType::CLOSE_REQUEST;
-  }
 
  private:
   Event events_[CAPACITY];

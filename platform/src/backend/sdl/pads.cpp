@@ -1,9 +1,11 @@
-// pads.cpp - SDL joysticks and game controllers as the back-end's pads.
+// pads.cpp - SDL joysticks and game controllers as the back-end's pads, over the pad table.
 #include "pads.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#include "mapping_file.h"
 
 namespace backend {
 namespace {
@@ -34,91 +36,111 @@ uint8_t HatBits(Uint8 hat) {
   return bits;
 }
 
+// SDL's instance ids are never reused within a run; they start at 0, and
+// the table's instances start at 1.
+uint32_t InstanceAt(int index) { return static_cast<uint32_t>(SDL_JoystickGetDeviceInstanceID(index)) + 1; }
+
+// SDL's device index of the attached device with that instance; -1 when none is.
+int IndexOf(uint32_t instance) {
+  int count = SDL_NumJoysticks();
+  for (int i = 0; i < count; ++i)
+    if (InstanceAt(i) == instance) return i;
+  return -1;
+}
+
 }  // namespace
 
 bool SdlPads::Ensure() {
   if (up_) return true;
+  KeepMappingFileSafe();
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
   up_ = true;
   return true;
 }
 
-bool SdlPads::OpenDevice(int index, Pad* pad) {
-  SDL_GameController* controller = nullptr;
-  SDL_Joystick* joystick = nullptr;
+// Its samples must follow the layout PadDescribe promised for it: a device
+// SDL knows as a gamepad opens as one or not at all.
+bool SdlPads::OpenHandle(uint32_t instance, Handle* h) {
+  int index = IndexOf(instance);
+  if (index < 0) return false;
   if (SDL_IsGameController(index)) {
-    controller = SDL_GameControllerOpen(index);
-    if (controller) joystick = SDL_GameControllerGetJoystick(controller);
+    h->controller = SDL_GameControllerOpen(index);
+    h->joystick = h->controller ? SDL_GameControllerGetJoystick(h->controller) : nullptr;
+  } else {
+    h->joystick = SDL_JoystickOpen(index);
   }
-  if (!joystick) joystick = SDL_JoystickOpen(index);
-  if (!joystick) {
-    if (controller) SDL_GameControllerClose(controller);
+  if (!h->joystick) {
+    CloseHandle(h);
     return false;
   }
-  const char* serial = SDL_JoystickGetSerial(joystick);
-  std::string newSerial = serial ? serial : "";
-  if (!pad->serial.empty() && !newSerial.empty() && newSerial != pad->serial) {
-    if (controller)
-      SDL_GameControllerClose(controller);
-    else
-      SDL_JoystickClose(joystick);
-    return false;
-  }
-  const char* name = SDL_JoystickName(joystick);
-  pad->guid = SDL_JoystickGetGUID(joystick);
-  pad->name = name ? name : "";
-  pad->serial = newSerial;
-  pad->controller = controller;
-  pad->joystick = joystick;
-  pad->instance = SDL_JoystickInstanceID(joystick);
+  h->instance = instance;
   return true;
 }
 
-void SdlPads::CloseDevice(Pad* pad) {
-  if (pad->controller)
-    SDL_GameControllerClose(pad->controller);
-  else if (pad->joystick)
-    SDL_JoystickClose(pad->joystick);
-  pad->controller = nullptr;
-  pad->joystick = nullptr;
-  pad->instance = -1;
+void SdlPads::CloseHandle(Handle* h) {
+  if (h->controller)
+    SDL_GameControllerClose(h->controller);
+  else if (h->joystick)
+    SDL_JoystickClose(h->joystick);
+  *h = Handle{};
 }
 
 void SdlPads::CloseAll() {
-  for (Pad& p : pads_) CloseDevice(&p);
+  for (Handle& h : handles_) CloseHandle(&h);
+  handles_.clear();
+  table_ = PadTable{};
 }
 
-// An unplugged pad takes the first attached device of its model and name that
-// no other pad holds.
-void SdlPads::TryReattach(Pad* pad) {
-  int count = SDL_NumJoysticks();
+void SdlPads::Sync() {
+  int count = std::max(SDL_NumJoysticks(), 0);
+  listed_.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(i);
-    bool taken = std::any_of(pads_.begin(), pads_.end(),
-                             [&](const Pad& p) { return p.instance == instance; });
-    if (taken) continue;
+    PadDevice& d = listed_[static_cast<size_t>(i)];
+    d.instance = InstanceAt(i);
     SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(i);
-    if (std::memcmp(guid.data, pad->guid.data, sizeof guid.data) != 0) continue;
+    static_assert(sizeof guid.data == sizeof d.guid, "a GUID is 16 bytes");
+    std::memcpy(d.guid, guid.data, sizeof d.guid);
     const char* name = SDL_JoystickNameForIndex(i);
-    if (pad->name != (name ? name : "")) continue;
-    if (OpenDevice(i, pad)) return;
+    d.name = name ? name : "";
+    // SDL tells a serial only of an open device (the table keeps what it
+    // learned then), and its paths are device nodes the system hands out
+    // again to the next device plugged in: neither says who a device is here.
+    d.serial.clear();
+    d.path.clear();
+  }
+  table_.Sync(listed_);
+  Settle();
+}
+
+void SdlPads::Settle() {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t id = 0; id < handles_.size() && !changed; ++id) {
+      Handle& h = handles_[id];
+      uint32_t want = table_.Reading(static_cast<int>(id));
+      if (h.instance == want) continue;
+      CloseHandle(&h);
+      if (want == 0) continue;
+      changed = true;  // the table may decide anew below: look at every pad again
+      if (!OpenHandle(want, &h)) {
+        table_.Refused(static_cast<int>(id));
+        continue;
+      }
+      const char* serial = SDL_JoystickGetSerial(h.joystick);
+      table_.Learned(want, serial ? serial : "");
+    }
   }
 }
 
-void SdlPads::DeviceAdded() {
-  for (Pad& p : pads_)
-    if (p.open && !p.joystick) TryReattach(&p);
-}
-
-void SdlPads::DeviceRemoved(SDL_JoystickID instance) {
-  for (Pad& p : pads_)
-    if (p.joystick && p.instance == instance) CloseDevice(&p);
+void SdlPads::DevicesChanged() {
+  if (up_) Sync();
 }
 
 int SdlPads::Count() {
   if (!Ensure()) return 0;
   SDL_JoystickUpdate();  // lets SDL notice devices plugged in or out since the last look
-  return std::max(SDL_NumJoysticks(), 0);
+  Sync();
+  return table_.AttachedCount();
 }
 
 bool SdlPads::Describe(int index, PadInfo* out) {
@@ -127,68 +149,79 @@ bool SdlPads::Describe(int index, PadInfo* out) {
   const char* name = SDL_JoystickNameForIndex(index);
   std::snprintf(out->name, sizeof out->name, "%s", name ? name : "");
   SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(index);
-  static_assert(sizeof guid.data == sizeof out->guid, "a GUID is 16 bytes");
   std::memcpy(out->guid, guid.data, sizeof out->guid);
   out->isGamepad = SDL_IsGameController(index) == SDL_TRUE;
-  // SDL's instance ids are never reused within a run; they start at 0.
-  out->instance = static_cast<uint32_t>(SDL_JoystickGetDeviceInstanceID(index)) + 1;
+  out->instance = InstanceAt(index);
+  return true;
+}
+
+bool SdlPads::Identify(int index, PadIdentity* out) {
+  if (!Ensure() || index < 0 || index >= SDL_NumJoysticks()) return false;
+  *out = PadIdentity{};
+  out->vendorId = SDL_JoystickGetDeviceVendor(index);
+  out->productId = SDL_JoystickGetDeviceProduct(index);
+  const char* path = SDL_JoystickPathForIndex(index);
+  std::snprintf(out->path, sizeof out->path, "%s", path ? path : "");
+  if (const PadDevice* d = table_.Device(InstanceAt(index)))
+    std::snprintf(out->serial, sizeof out->serial, "%s", d->serial.c_str());
   return true;
 }
 
 int SdlPads::Open(int index) {
   if (!Ensure() || index < 0 || index >= SDL_NumJoysticks()) return -1;
-  SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(index);
-  for (size_t id = 0; id < pads_.size(); ++id)
-    if (pads_[id].open && pads_[id].joystick && pads_[id].instance == instance)
-      return static_cast<int>(id);
-  Pad pad;
-  if (!OpenDevice(index, &pad)) return -1;
-  // Its samples must follow the layout PadDescribe promised for it.
-  if (SDL_IsGameController(index) && !pad.controller) {
-    CloseDevice(&pad);
+  Sync();
+  uint32_t instance = InstanceAt(index);
+  int id = table_.Open(instance);
+  if (id < 0) return -1;
+  if (static_cast<size_t>(id) >= handles_.size()) handles_.resize(static_cast<size_t>(id) + 1);
+  Handle& h = handles_[static_cast<size_t>(id)];
+  if (h.instance == instance) return id;
+  if (!OpenHandle(instance, &h)) {
+    table_.Close(id);
     return -1;
   }
-  pad.open = true;
-  pads_.push_back(pad);
-  return static_cast<int>(pads_.size()) - 1;
+  const char* serial = SDL_JoystickGetSerial(h.joystick);
+  table_.Learned(instance, serial ? serial : "");
+  return id;
 }
 
 bool SdlPads::Read(int id, PadSample* out) {
-  if (id < 0 || id >= static_cast<int>(pads_.size())) return false;
-  Pad& pad = pads_[static_cast<size_t>(id)];
-  if (!pad.open) return false;
+  if (!table_.IsOpen(id) || static_cast<size_t>(id) >= handles_.size()) return false;
   // SDL's joystick state is only as fresh as its last update, and nothing
   // else updates it.
   SDL_JoystickUpdate();
-  // An unplug may not have reached PollEvent yet; let go of the dead handle
-  // here so that a device plugged back in can be taken at once.
-  if (pad.joystick && !SDL_JoystickGetAttached(pad.joystick)) CloseDevice(&pad);
-  if (!pad.joystick) TryReattach(&pad);
-  if (!pad.joystick) return false;
+  // An unplug or a plug-in may not have reached PollEvent yet: the table
+  // hears of it here, so that a device plugged back in is read at once.
+  const Handle& seen = handles_[static_cast<size_t>(id)];
+  if (!seen.joystick || !SDL_JoystickGetAttached(seen.joystick) || SDL_NumJoysticks() != table_.AttachedCount())
+    Sync();
+  const Handle& h = handles_[static_cast<size_t>(id)];
+  if (!h.joystick) return false;
   *out = PadSample{};
-  if (pad.controller) {
+  if (h.controller) {
     out->numAxes = PAD_AXIS_COUNT;
     out->numButtons = PAD_BUTTON_COUNT;
     for (int a = 0; a < PAD_AXIS_COUNT; ++a)
-      out->axes[a] = SDL_GameControllerGetAxis(pad.controller, PAD_AXES[a]);
+      out->axes[a] = SDL_GameControllerGetAxis(h.controller, PAD_AXES[a]);
     for (int b = 0; b < PAD_BUTTON_COUNT; ++b)
-      out->buttons[b] = SDL_GameControllerGetButton(pad.controller, PAD_BUTTONS[b]) ? 1 : 0;
+      out->buttons[b] = SDL_GameControllerGetButton(h.controller, PAD_BUTTONS[b]) ? 1 : 0;
     return true;
   }
-  out->numAxes = std::clamp(SDL_JoystickNumAxes(pad.joystick), 0, PAD_MAX_AXES);
-  out->numButtons = std::clamp(SDL_JoystickNumButtons(pad.joystick), 0, PAD_MAX_BUTTONS);
-  out->numHats = std::clamp(SDL_JoystickNumHats(pad.joystick), 0, PAD_MAX_HATS);
-  for (int a = 0; a < out->numAxes; ++a) out->axes[a] = SDL_JoystickGetAxis(pad.joystick, a);
+  out->numAxes = std::clamp(SDL_JoystickNumAxes(h.joystick), 0, PAD_MAX_AXES);
+  out->numButtons = std::clamp(SDL_JoystickNumButtons(h.joystick), 0, PAD_MAX_BUTTONS);
+  out->numHats = std::clamp(SDL_JoystickNumHats(h.joystick), 0, PAD_MAX_HATS);
+  for (int a = 0; a < out->numAxes; ++a) out->axes[a] = SDL_JoystickGetAxis(h.joystick, a);
   for (int b = 0; b < out->numButtons; ++b)
-    out->buttons[b] = SDL_JoystickGetButton(pad.joystick, b) ? 1 : 0;
-  for (int h = 0; h < out->numHats; ++h) out->hats[h] = HatBits(SDL_JoystickGetHat(pad.joystick, h));
+    out->buttons[b] = SDL_JoystickGetButton(h.joystick, b) ? 1 : 0;
+  for (int hat = 0; hat < out->numHats; ++hat) out->hats[hat] = HatBits(SDL_JoystickGetHat(h.joystick, hat));
   return true;
 }
 
 void SdlPads::Close(int id) {
-  if (id < 0 || id >= static_cast<int>(pads_.size())) return;
-  CloseDevice(&pads_[static_cast<size_t>(id)]);
-  pads_[static_cast<size_t>(id)].open = false;
+  if (!table_.IsOpen(id)) return;
+  if (static_cast<size_t>(id) < handles_.size()) CloseHandle(&handles_[static_cast<size_t>(id)]);
+  table_.Close(id);
+  Settle();  // its device may be another unplugged pad's own
 }
 
 }  // namespace backend

@@ -1,19 +1,20 @@
-// pads.h - the SDL back-end's game controllers: listing, opening, reading, and re-attaching a pad plugged back in.
+// pads.h - the SDL back-end's game controllers: a thin driver that lists, opens and reads SDL's devices for the pad table.
 #pragma once
 
 #include <SDL.h>
 
-#include <string>
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/common/pad_table.h"
 
 namespace backend {
 
 // SDL's joystick and game-controller services, brought up on first use.
 // SDL does not update the devices on its own here (that would make its
 // event wait poll every millisecond); every call that reads them updates
-// them first.
+// them first. Which open pad reads which device is the pad table's to say;
+// this keeps an SDL handle open for each pad that reads one.
 class SdlPads {
  public:
   SdlPads() = default;
@@ -24,41 +25,41 @@ class SdlPads {
   // Starts SDL's controller services once. False when SDL refuses them.
   bool Ensure();
   bool Up() const { return up_; }
-  // As Backend::PadCount, PadDescribe, PadOpen, PadRead and PadClose.
+  // As Backend::PadCount, PadDescribe, PadOpen, PadRead, PadClose and PadIdentify.
   int Count();
   bool Describe(int index, PadInfo* out);
   int Open(int index);
   bool Read(int id, PadSample* out);
   void Close(int id);
-  // The SDL joystick of an open pad, null while it is unplugged.
+  bool Identify(int index, PadIdentity* out);
+  // The SDL joystick an open pad reads, null while it reads none.
   SDL_Joystick* Joystick(int id) const {
-    return id >= 0 && id < static_cast<int>(pads_.size()) && pads_[static_cast<size_t>(id)].open
-               ? pads_[static_cast<size_t>(id)].joystick
+    return id >= 0 && id < static_cast<int>(handles_.size()) && handles_[static_cast<size_t>(id)].instance
+               ? handles_[static_cast<size_t>(id)].joystick
                : nullptr;
   }
-  // Closes every device (the pads' ids stay unusable).
+  // Closes every device; the pads' ids read nothing from then on.
   void CloseAll();
-  // SDL reported a device plugged in: unplugged pads look for theirs.
-  void DeviceAdded();
-  // SDL reported the device with this instance id gone.
-  void DeviceRemoved(SDL_JoystickID instance);
+  // SDL reported a device plugged in or gone: the table hears of it.
+  void DevicesChanged();
 
  private:
-  struct Pad {
-    SDL_JoystickGUID guid{};
-    std::string name;
-    std::string serial;
-    SDL_Joystick* joystick = nullptr;          // null while unplugged
+  struct Handle {
+    uint32_t instance = 0;                     // the table's instance of the device; 0: none open
+    SDL_Joystick* joystick = nullptr;
     SDL_GameController* controller = nullptr;  // set when SDL knows it as a gamepad
-    SDL_JoystickID instance = -1;
-    bool open = false;                         // false once the layer closed it
   };
-  bool OpenDevice(int index, Pad* pad);
-  static void CloseDevice(Pad* pad);
-  void TryReattach(Pad* pad);
+  // Tells the table every device SDL has attached, then opens and closes
+  // handles to follow what it decided.
+  void Sync();
+  void Settle();
+  static bool OpenHandle(uint32_t instance, Handle* h);
+  static void CloseHandle(Handle* h);
 
   bool up_ = false;
-  std::vector<Pad> pads_;  // index = id
+  PadTable table_;
+  std::vector<Handle> handles_;  // index = id
+  std::vector<PadDevice> listed_;  // kept between syncs, so that most allocate nothing
 };
 
 }  // namespace backend

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "backend/common/rect_merge.h"
 #include "picture_scaler.h"
 
 namespace backend {
@@ -138,13 +139,27 @@ void RendererPresenter::Present(const uint32_t* pixels, int width, int height, i
   if (fresh || changedCount < 0) {
     SDL_UpdateTexture(texture_, nullptr, pixels, pitch * 4);
   } else {
+    // Clipped to the picture and merged as the window surface's are, at
+    // most MAX_RECTS at a time.
+    Rect rects[MAX_RECTS];
+    int count = 0;
+    auto upload = [&]() {
+      count = MergeRects(rects, count);
+      for (int i = 0; i < count; ++i) {
+        const Rect& c = rects[i];
+        SDL_Rect r{c.left, c.top, c.right - c.left, c.bottom - c.top};
+        SDL_UpdateTexture(texture_, &r, pixels + static_cast<ptrdiff_t>(c.top) * pitch + c.left, pitch * 4);
+      }
+      count = 0;
+    };
     for (int i = 0; i < changedCount; ++i) {
       int left = std::max(changed[i].left, 0), top = std::max(changed[i].top, 0);
       int right = std::min(changed[i].right, width), bottom = std::min(changed[i].bottom, height);
       if (left >= right || top >= bottom) continue;
-      SDL_Rect r{left, top, right - left, bottom - top};
-      SDL_UpdateTexture(texture_, &r, pixels + static_cast<ptrdiff_t>(top) * pitch + left, pitch * 4);
+      if (count == MAX_RECTS) upload();
+      rects[count++] = Rect{left, top, right, bottom};
     }
+    upload();
   }
   if (!measured_ && shown) {
     MeasureVsync();

@@ -47,6 +47,9 @@ class RendererPresenter {
   // unchanged picture.
   void Exposed() { dirty_ = true; }
 
+  // Most rectangles merged with each other before they are uploaded.
+  static constexpr int MAX_RECTS = 64;
+
  private:
   bool Texture(int width, int height);
   void Draw();

@@ -1,8 +1,7 @@
-// rumble.cpp - SDL rumble, trigger rumble and haptic effects behind the back-end's pad motors; a pad's identity.
+// rumble.cpp - SDL rumble, trigger rumble and haptic effects behind the back-end's pad motors.
 #include "rumble.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace backend {
 
@@ -97,21 +96,6 @@ void SdlRumble::Forget(int id) {
 void SdlRumble::CloseAll() {
   for (Haptic& h : haptics_) Close(&h);
   haptics_.clear();
-}
-
-bool IdentifySdlPad(int index, PadIdentity* out) {
-  if (index < 0 || index >= SDL_NumJoysticks()) return false;
-  *out = PadIdentity{};
-  out->vendorId = SDL_JoystickGetDeviceVendor(index);
-  out->productId = SDL_JoystickGetDeviceProduct(index);
-  const char* path = SDL_JoystickPathForIndex(index);
-  std::snprintf(out->path, sizeof out->path, "%s", path ? path : "");
-  // SDL knows the serial only of an open device.
-  if (SDL_Joystick* open = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index))) {
-    const char* serial = SDL_JoystickGetSerial(open);
-    std::snprintf(out->serial, sizeof out->serial, "%s", serial ? serial : "");
-  }
-  return true;
 }
 
 }  // namespace backend

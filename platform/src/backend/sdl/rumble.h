@@ -43,8 +43,4 @@ class SdlRumble {
   std::vector<Haptic> haptics_;
 };
 
-// The identity of the pad at SDL's device index: USB ids, the system's
-// path, and the serial when the device is open. False for no such device.
-bool IdentifySdlPad(int index, PadIdentity* out);
-
 }  // namespace backend

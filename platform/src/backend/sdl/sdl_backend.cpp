@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diagnostics.h"
 #include "sdl_internal.h"
 
 namespace backend {
 namespace {
 
 void SetHints() {
-  // Our own handlers turn SIGINT and SIGTERM into CLOSE_REQUEST and let a
+  // Our own handlers turn SIGINT, SIGTERM and SIGHUP into CLOSE_REQUEST and let a
   // second one kill the process, which SDL's would swallow.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The close button already arrives as its window event; an SDL_QUIT after
@@ -43,9 +44,21 @@ int X11Descriptor(SDL_Window* window, int* depth) {
   return ConnectionNumber(display);
 }
 
+// An environment value as a reason shows it: whole when short, else its
+// start and its length, so that the reason stays one readable line.
+std::string Shown(const char* value) {
+  constexpr size_t MOST = 64;
+  size_t length = std::strlen(value);
+  if (length <= MOST) return value;
+  return std::string(value, MOST) + "... (" + std::to_string(length) + " characters)";
+}
+
 // The reason Open gives when SDL's video would not start.
-std::string NoDisplayReason(const char* x11, const char* wayland) {
+std::string NoDisplayReason(const char* givenX11, const char* givenWayland) {
   std::string sdl = SDL_GetError();
+  std::string x11Text = givenX11 ? Shown(givenX11) : "", waylandText = givenWayland ? Shown(givenWayland) : "";
+  const char* x11 = givenX11 ? x11Text.c_str() : nullptr;
+  const char* wayland = givenWayland ? waylandText.c_str() : nullptr;
   std::string why = "cannot open the display: ";
   if (std::getenv("SDL_VIDEODRIVER"))
     return why + "SDL's video driver " + std::getenv("SDL_VIDEODRIVER") + " did not start (" + sdl + ")";
@@ -114,7 +127,7 @@ bool SdlBackend::Open(std::string* why) {
 
   std::string note;
   m.renderDriver = ChooseRenderDriver(std::getenv("KORVANE_RENDERER"), &note);
-  if (!note.empty()) std::fprintf(stderr, "korvane: %s\n", note.c_str());
+  if (!note.empty()) platform::Diagnostic("%s", note.c_str());
   // SDL's default would put an OpenGL texture behind the window surface,
   // and its software renderer draws into that surface; the X11
   // shared-memory image is far cheaper for a picture drawn on the CPU.
@@ -155,8 +168,8 @@ bool SdlBackend::Open(std::string* why) {
       m.videoUp = false;
       return false;
     }
-    std::fprintf(stderr, "korvane: the screen's %s colour depth has no window surface; drawing through SDL's %s renderer\n",
-                 depthText.c_str(), name.c_str());
+    platform::Diagnostic("the screen's %s colour depth has no window surface; drawing through SDL's %s renderer",
+                        depthText.c_str(), name.c_str());
   }
 
   m.pads.Ensure();  // no controller services is not fatal: the game is keyboard-only then
@@ -198,8 +211,8 @@ bool SdlBackend::CreateWindow(const char* title) {
   if (!m.renderDriver.empty() || m.surfaceUnusable) {
     drawing = m.renderer.Attach(m.window, m.renderDriver, m.DisplayHz(), &why);
     if (!drawing && !m.surfaceUnusable)
-      std::fprintf(stderr, "korvane: renderer %s unavailable (%s); drawing on the CPU\n",
-                   m.renderDriver.c_str(), why.c_str());
+      platform::Diagnostic("renderer %s unavailable (%s); drawing on the CPU",
+                          m.renderDriver.c_str(), why.c_str());
   }
   if (!drawing) drawing = m.surface.Attach(m.window, &why);
   if (!drawing) {
@@ -296,10 +309,10 @@ void SdlBackend::PadClose(int id) {
   impl_->pads.Close(id);
 }
 
-bool SdlBackend::PadIdentify(int index, PadIdentity* out) { return impl_->pads.Ensure() && IdentifySdlPad(index, out); }
-
 int SdlBackend::PadRumble(int id, const PadMotors* motors) {
   return impl_->rumble.Rumble(id, impl_->pads.Joystick(id), motors);
 }
+
+bool SdlBackend::PadIdentify(int index, PadIdentity* out) { return impl_->pads.Identify(index, out); }
 
 }  // namespace backend

@@ -60,8 +60,8 @@ class SdlBackend : public Backend {
   // window counts as in front.
   bool IsForeground() override;
   // Reads the display at most once a millisecond. Also notes unplugged and
-  // returning controllers: an open pad whose device comes back (same GUID
-  // and name) is reopened under its old id.
+  // returning controllers: an open pad whose own device comes back (see
+  // common/pad_table.h) is reopened under its old id.
   bool PollEvent(Event* out) override;
   bool SetMode(int width, int height) override;
   // Allocates on the first frame and when a size changes, never otherwise.
@@ -92,7 +92,10 @@ class SdlBackend : public Backend {
   // False while the device is unplugged.
   bool PadRead(int id, PadSample* out) override;
   void PadClose(int id) override;
+  // Vendor and product ids and SDL's device path; the serial once the pad
+  // has been opened (SDL tells it of an open device only).
   bool PadIdentify(int index, PadIdentity* out) override;
+  // SDL's rumble or haptic devices (rumble.h).
   int PadRumble(int id, const PadMotors* motors) override;
 
  private:

@@ -72,10 +72,8 @@ bool SdlBackend::Impl::Translate(const SDL_Event& e, Event* out) {
     }
     // A gamepad also sends SDL_CONTROLLERDEVICE*; the joystick events cover every pad once.
     case SDL_JOYDEVICEADDED:
-      pads.DeviceAdded();
-      return false;
     case SDL_JOYDEVICEREMOVED:
-      pads.DeviceRemoved(e.jdevice.which);
+      pads.DevicesChanged();
       return false;
     default:
       return false;

@@ -11,6 +11,7 @@
 #include "renderer_presenter.h"
 #include "rumble.h"
 #include "sdl_backend.h"
+#include "sdl_signals.h"
 #include "surface_presenter.h"
 
 namespace backend {
@@ -66,16 +67,5 @@ struct SdlBackend::Impl {
 // CLOCK_MONOTONIC in microseconds.
 uint64_t MonotonicMicros();
 
-// SIGINT and SIGTERM: the first of each sets a flag and arms a watchdog
-// that ends the process with exit code 0 a little under a second later,
-// should the game not have ended by then (its loop may be stuck inside
-// Xlib while the X server does not answer); a second one meets the
-// system's default action. Installing twice does nothing more; Restore
-// puts the previous handlers back and disarms the watchdog.
-void InstallCloseSignals();
-void RestoreCloseSignals();
-// Whether a close signal arrived and has not been taken yet; Take also clears it.
-bool CloseSignalPending();
-bool TakeCloseSignal();
 
 }  // namespace backend

@@ -1,18 +1,18 @@
-// sdl_signals.cpp - SIGINT and SIGTERM as close requests, with a watchdog for a game stuck on its display.
+// sdl_signals.cpp - SIGINT, SIGTERM and SIGHUP as close requests, with a watchdog for a game stuck on its display.
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "sdl_internal.h"
+#include "sdl_signals.h"
 
 namespace backend {
 namespace {
 
 volatile sig_atomic_t gCloseSignal = 0;
 int gInstalled = 0;  // how many back-ends asked for the handlers
-struct sigaction gOldInt {}, gOldTerm {}, gOldAlarm {};
+struct sigaction gOldInt {}, gOldTerm {}, gOldHup {}, gOldAlarm {};
 timer_t gWatchdog{};
 bool gWatchdogMade = false;
 constexpr long WATCHDOG_NANOS = 900L * 1000 * 1000;
@@ -54,12 +54,14 @@ void InstallCloseSignals() {
   sa.sa_flags = SA_RESTART | SA_RESETHAND;
   sigaction(SIGINT, &sa, &gOldInt);
   sigaction(SIGTERM, &sa, &gOldTerm);
+  sigaction(SIGHUP, &sa, &gOldHup);
 }
 
 void RestoreCloseSignals() {
   if (gInstalled == 0 || --gInstalled > 0) return;
   sigaction(SIGINT, &gOldInt, nullptr);
   sigaction(SIGTERM, &gOldTerm, nullptr);
+  sigaction(SIGHUP, &gOldHup, nullptr);
   if (gWatchdogMade) timer_delete(gWatchdog);
   gWatchdogMade = false;
   sigaction(SIGALRM, &gOldAlarm, nullptr);

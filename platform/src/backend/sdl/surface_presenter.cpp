@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "backend/common/rect_merge.h"
+
 namespace backend {
 namespace {
 
@@ -11,32 +13,9 @@ bool IsXrgb(const SDL_PixelFormat* f) {
          f->Bmask == 0x000000FFu;
 }
 
-int64_t Area(const SDL_Rect& r) { return int64_t{r.w} * r.h; }
-
-SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
-  int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-  int right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
-  return SDL_Rect{left, top, right - left, bottom - top};
-}
+SDL_Rect SdlRect(const Rect& r) { return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
 }  // namespace
-
-int MergeRects(SDL_Rect* rects, int count) {
-  bool merged = true;
-  while (merged) {
-    merged = false;
-    for (int i = 0; i < count && !merged; ++i)
-      for (int j = i + 1; j < count; ++j) {
-        SDL_Rect u = Union(rects[i], rects[j]);
-        if (Area(u) >= Area(rects[i]) + Area(rects[j])) continue;
-        rects[i] = u;
-        rects[j] = rects[--count];
-        merged = true;
-        break;
-      }
-  }
-  return count;
-}
 
 bool SurfacePresenter::Attach(SDL_Window* window, std::string* why) {
   Detach();
@@ -108,7 +87,7 @@ void SurfacePresenter::Present(const uint32_t* pixels, int width, int height, in
     scaler_.ScaleArea(pixels, width, height, pitch, dst, target->w, target->h, dstPitch, placement_,
                       area, &c);
     if (c.left < c.right && c.top < c.bottom)
-      sent_[count++] = SDL_Rect{c.left, c.top, c.right - c.left, c.bottom - c.top};
+      sent_[count++] = c;
   };
   if (whole) {
     draw(Rect{0, 0, width, height});
@@ -125,7 +104,7 @@ void SurfacePresenter::Present(const uint32_t* pixels, int width, int height, in
       SDL_BlitSurface(staging_, nullptr, s, nullptr);
     } else {
       for (int i = 0; i < count; ++i) {
-        SDL_Rect r = sent_[i];
+        SDL_Rect r = SdlRect(sent_[i]);
         SDL_BlitSurface(staging_, &r, s, &r);
       }
     }
@@ -136,7 +115,8 @@ void SurfacePresenter::Present(const uint32_t* pixels, int width, int height, in
     fullUpdate_ = false;
   } else if (count > 0) {
     count = MergeRects(sent_, count);
-    SDL_UpdateWindowSurfaceRects(window_, sent_, count);
+    for (int i = 0; i < count; ++i) sdlRects_[i] = SdlRect(sent_[i]);
+    SDL_UpdateWindowSurfaceRects(window_, sdlRects_, count);
   }
 }
 

@@ -53,11 +53,8 @@ class SurfacePresenter {
   bool stale_ = true;       // the window surface does not hold the last picture: redraw all of it
   bool fullUpdate_ = true;  // the whole window must go to the screen, borders too
   SDL_Surface* staging_ = nullptr;  // for a window whose pixels are not 0x00RRGGBB
-  SDL_Rect sent_[MAX_RECTS];
+  Rect sent_[MAX_RECTS];          // window pixels drawn, merged before they go (common/rect_merge.h)
+  SDL_Rect sdlRects_[MAX_RECTS];  // the same as SDL takes them
 };
-
-// Merges rectangles in place wherever one rectangle covering two holds fewer
-// pixels than the two do apart (they overlap enough); returns the new count.
-int MergeRects(SDL_Rect* rects, int count);
 
 }  // namespace backend

@@ -4,11 +4,14 @@
 //
 // Understands the subset of the script language that korvane.rc uses and
 // windres also compiles:
-//   #include "header.h"          read for its "#define NAME number" lines
+//   #include "header.h"          read for its "#define NAME number" lines; macros
+//                                  (NAME(x) ..., or NAME made by MACRO(...)) are passed over
 //   <id or NAME> BITMAP "file"     the whole .bmp file, as it is
 //   <id or NAME> ICON "file"       an .ico: one ICON per image (ids 1, 2, ... in
 //                                  script order, as windres numbers them) and an
 //                                  ICON_GROUP directory under the given id
+//   <id> VERSIONINFO ... BEGIN ... END   Windows' file version block: passed over,
+//                                  as nothing on Linux reads it
 //   // and /* */ comments, blank lines
 // A NAME that the headers define is that number; any other NAME is a string
 // name, as windres takes it. Paths are relative to the script's folder. Only
@@ -152,7 +155,14 @@ bool ReadText(const std::string& path, const std::string& where, Script* script,
   return true;
 }
 
-// A header's "#define NAME number" lines; its include guard and #pragma once are passed over.
+// NAME( with NAME an identifier: the start of a macro's parameters or of a macro call.
+bool IsMacroCall(const std::string& s) {
+  const size_t open = s.find('(');
+  return open != std::string::npos && IsIdentifier(s.substr(0, open));
+}
+
+// A header's "#define NAME number" lines; its include guard, #pragma once and
+// macros (text for windres, such as the version) are passed over.
 bool ReadHeader(const std::string& path, const std::string& where, Script* script) {
   std::string text;
   if (!ReadText(path, where, script, &text)) return false;
@@ -163,6 +173,8 @@ bool ReadHeader(const std::string& path, const std::string& where, Script* scrip
       script->defines[w[1]] = std::strtol(w[2].c_str(), nullptr, 10);
       return true;
     }
+    if (w[0] == "#define" && w.size() >= 3 && (IsMacroCall(w[1]) || (IsIdentifier(w[1]) && IsMacroCall(w[2]))))
+      return true;
     const bool guard = (w[0] == "#define" && w.size() == 2) || (w[0] == "#ifndef" && w.size() == 2) ||
                        (w[0] == "#endif" && w.size() == 1) || (w[0] == "#pragma" && w.size() == 2 && w[1] == "once");
     return guard || Fail(at, "cannot read this line: '" + line + "' (only #define NAME number)");
@@ -214,9 +226,26 @@ bool AddIcon(Script* script, const std::string& at, int id, const std::string& n
 bool ReadScript(Script* script) {
   std::string text;
   if (!ReadText(script->path, script->path, script, &text)) return false;
-  return ForEachLine(text, [&](int number, const std::string& line) {
+  // Inside a VERSIONINFO statement: its header lines, then BEGIN ... END blocks.
+  bool inVersion = false;
+  int depth = 0;
+  std::string versionAt;
+  const bool read = ForEachLine(text, [&](int number, const std::string& line) {
     const std::string at = script->path + ":" + std::to_string(number);
     const std::vector<std::string> w = Words(line);
+    if (inVersion) {
+      if (w[0] == "BEGIN" || w[0] == "{") ++depth;
+      if (w[0] == "END" || w[0] == "}") {
+        if (depth == 0) return Fail(at, "END without BEGIN in the VERSIONINFO statement");
+        if (--depth == 0) inVersion = false;
+      }
+      return true;
+    }
+    if (w.size() == 2 && w[1] == "VERSIONINFO" && (IsNumber(w[0]) || IsIdentifier(w[0]))) {
+      inVersion = true;
+      versionAt = at;
+      return true;
+    }
     if (w[0] == "#include") {
       const std::string header = w.size() == 2 ? Unquote(w[1]) : "";
       if (header.empty()) return Fail(at, "cannot read this line: '" + line + "' (#include \"file\")");
@@ -248,6 +277,8 @@ bool ReadScript(Script* script) {
     script->entries.push_back(Entry{"BITMAP", static_cast<int>(id), name, file, bytes});
     return true;
   });
+  if (read && inVersion) return Fail(versionAt, "the VERSIONINFO statement is never closed by its END");
+  return read;
 }
 
 std::string Source(const Script& script, const std::set<std::string>& types) {

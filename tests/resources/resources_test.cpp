@@ -172,6 +172,9 @@ TEST_F(EmbedTool, RefusesWhatItCannotEmbedNamingTheLine) {
       {"\n\n3 BITMAP \"app.ico\"\n", "a.rc:3: not a .bmp file"},
       {"3 ICON \"one.bmp\"\n", "a.rc:1: one.bmp: not an icon file"},
       {"// nothing\n", "names no resources"},
+      {"1 BITMAP \"one.bmp\"\n1 VERSIONINFO\nFILEVERSION 1, 0, 0, 0\nBEGIN\n BLOCK \"x\"\n BEGIN\n END\n",
+       "a.rc:2: the VERSIONINFO statement is never closed"},
+      {"1 VERSIONINFO\nEND\n", "a.rc:2: END without BEGIN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -219,6 +222,37 @@ TEST_F(EmbedTool, WritesTheTypesAskedForWithIdsFromTheHeaderAndTheirFilesAsDepen
   ASSERT_EQ(Run(script, "BITMAP", &out, &err), 0) << err;
   EXPECT_NE(out.find("ResourceType::BITMAP, 7,"), std::string::npos);
   EXPECT_EQ(out.find("ResourceType::ICON"), std::string::npos) << "only the types asked for";
+}
+
+// Windows' version block and the macros that build its text are for windres
+// only: the table is the one the script makes without them, and a resource
+// after the block is still read.
+TEST_F(EmbedTool, PassesOverTheVersionBlockAndTextMacros) {
+  Write("version.h",
+        "#define IDB_ONE 7\n#define QUOTE_(x) #x\n#define QUOTE(x) QUOTE_(x)\n#define TEXT QUOTE(MAJOR.MINOR)\n");
+  std::string plain, err;
+  ASSERT_EQ(Run("#include \"version.h\"\nIDB_ONE BITMAP \"one.bmp\"\n2 BITMAP \"one.bmp\"\n", "BITMAP", &plain, &err), 0)
+      << err;
+  const std::string script =
+      "#include \"version.h\"\n"
+      "IDB_ONE BITMAP \"one.bmp\"\n"
+      "1 VERSIONINFO\n"
+      "FILEVERSION MAJOR, MINOR, 0, 0\n"
+      "FILEOS 0x40004\n"
+      "BEGIN\n"
+      "  BLOCK \"StringFileInfo\"\n"
+      "  BEGIN\n"
+      "    BLOCK \"040904B0\"\n"
+      "    BEGIN\n"
+      "      VALUE \"ProductVersion\", TEXT\n"
+      "    END\n"
+      "  END\n"
+      "END\n"
+      "2 BITMAP \"one.bmp\"\n";
+  std::string out;
+  ASSERT_EQ(Run(script, "BITMAP", &out, &err), 0) << err;
+  EXPECT_EQ(out, plain);
+  EXPECT_NE(out.find("ResourceType::BITMAP, 2,"), std::string::npos) << out;
 }
 
 }  // namespace
