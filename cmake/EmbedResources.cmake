@@ -6,9 +6,10 @@
 # re-runs whenever the script, a header it includes or a file it names
 # changes; a missing or malformed file fails the build.
 
-set(_KORVANE_EMBED_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/src)
-
-add_executable(rc_embed ${_KORVANE_EMBED_DIR}/resources/tools/rc_embed.cpp)
+# The functions read nothing of the scope that includes this file or calls
+# them: the tool and the registry are targets (korvane_resources is the
+# platform's), and the tables go to the calling directory's build folder.
+add_executable(rc_embed ${CMAKE_CURRENT_LIST_DIR}/../platform/src/resources/tools/rc_embed.cpp)
 korvane_warnings(rc_embed)
 if(EMSCRIPTEN)
   # Run by node at build time: it must see the real files, not a virtual file system.
@@ -24,8 +25,8 @@ function(_korvane_resource_table rcfile types outVar)
   set(library korvane_resources_${suffix}_${key})
   if(NOT TARGET ${library})
     get_filename_component(stem "${rcfile}" NAME_WE)
-    set(out ${CMAKE_BINARY_DIR}/generated/${stem}_${suffix}.cpp)
-    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)  # Ninja makes it, make does not
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/${stem}_${suffix}_${key}.cpp)
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/generated)  # Ninja makes it, make does not
     add_custom_command(OUTPUT ${out}
       COMMAND rc_embed ${rcfile} ${out} ${out}.d ${types}
       DEPENDS rc_embed ${rcfile}
@@ -33,7 +34,8 @@ function(_korvane_resource_table rcfile types outVar)
       COMMENT "Embedding ${types} of ${stem}.rc"
       VERBATIM)
     add_library(${library} OBJECT ${out})
-    target_include_directories(${library} PRIVATE ${_KORVANE_EMBED_DIR})
+    # The table registers itself with the registry: its header now, its code when linked.
+    target_link_libraries(${library} PUBLIC korvane_resources)
   endif()
   set(${outVar} ${library} PARENT_SCOPE)
 endfunction()

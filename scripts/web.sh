@@ -10,8 +10,15 @@ root=$PWD
 out=${KORVANE_WEB_BUILD:-$root/build-web}
 scripts/deps.sh --play emscripten dpkg-dev xz-utils python3-fonttools
 
+# One line on stderr for what could not be done, and out with an error.
+die() {
+  echo "web.sh: $*" >&2
+  exit 1
+}
+
 # apt-get source with a private list of source archives, so that the
-# machine's own apt configuration stays as it is.
+# machine's own apt configuration stays as it is. Prints the tree's path;
+# on failure, says what failed in one line (apt's own words go to a log).
 freetype_source() {
   local deps=$out/_deps
   local tree=$deps/freetype
@@ -29,15 +36,24 @@ deb-src http://deb.debian.org/debian-security $suite-security main
 LIST
   local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
               -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
-  apt-get "${opts[@]}" update -qq >&2
+  local log=$deps/fetch.log
+  : >"$log"
+  # apt-get update reports an unreachable archive as a warning and succeeds;
+  # the list it left says whether the sources came.
+  apt-get "${opts[@]}" update -qq >>"$log" 2>&1 || true
+  compgen -G "$apt/lists/*Sources*" >/dev/null ||
+    die "cannot fetch the list of Debian's source packages from deb.debian.org (no network?); see $log"
   rm -rf "$deps/src" && mkdir -p "$deps/src"
-  (cd "$deps/src" && apt-get "${opts[@]}" source --download-only -qq freetype >&2)
+  (cd "$deps/src" && apt-get "${opts[@]}" source --download-only -qq freetype) >>"$log" 2>&1 ||
+    die "cannot download FreeType's source package from deb.debian.org (no network?); see $log"
   rm -rf "$tree"
-  dpkg-source --no-check -x "$deps"/src/freetype_*.dsc "$tree" >&2
+  dpkg-source --no-check -x "$deps"/src/freetype_*.dsc "$tree" >>"$log" 2>&1 ||
+    die "cannot unpack FreeType's source package; see $log"
   echo "$tree"
 }
 
-ft=$(freetype_source)
+# A failure inside the command substitution ends the script too.
+ft=$(freetype_source) || exit 1
 export NODE_PATH=/usr/share/nodejs
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE="${KORVANE_WEB_BUILD_TYPE:-MinSizeRel}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" -DKORVANE_FREETYPE_SOURCE="$ft" \

@@ -30,6 +30,9 @@ typedef DWORD* LPDWORD;
 #define DIERR_INCOMPLETEEFFECT ((HRESULT)0x80040206L)
 #define DIERR_NOTEXCLUSIVEACQUIRED ((HRESULT)0x80040205L)
 #define DIERR_NOTDOWNLOADED ((HRESULT)0x80040203L)
+#define DI_BUFFEROVERFLOW S_FALSE
+#define DIERR_NOTBUFFERED ((HRESULT)0x80040207L)
+#define DIERR_OUTOFMEMORY E_OUTOFMEMORY
 
 /* Enumeration. */
 #define DI8DEVCLASS_ALL 0
@@ -57,6 +60,7 @@ typedef DWORD* LPDWORD;
 
 /* Properties are named by small integers dressed up as GUID references. */
 #define MAKEDIPROP(prop) (*(const GUID*)(prop))
+#define DIPROP_BUFFERSIZE MAKEDIPROP(1)
 #define DIPROP_RANGE MAKEDIPROP(4)
 #define DIPROP_AUTOCENTER MAKEDIPROP(9)
 #define DIPROP_VIDPID MAKEDIPROP(24)
@@ -186,6 +190,22 @@ typedef struct DIEFFECT {
 } DIEFFECT, *LPDIEFFECT;
 typedef const DIEFFECT* LPCDIEFFECT;
 
+/* One buffered change: the member of the record that changed (its byte
+   offset), its new value, when (milliseconds on timeGetTime's clock) and
+   the change's place among all devices' changes. */
+typedef struct DIDEVICEOBJECTDATA {
+  DWORD dwOfs;
+  DWORD dwData;
+  DWORD dwTimeStamp;
+  DWORD dwSequence;
+  UINT_PTR uAppData;
+} DIDEVICEOBJECTDATA, *LPDIDEVICEOBJECTDATA;
+
+/* GetDeviceData leaves what it reads in the buffer. */
+#define DIGDD_PEEK 0x00000001
+/* Where button n's changes are reported in the joystick formats. */
+#define DIJOFS_BUTTON(n) (48 + (n))
+
 typedef struct DIOBJECTDATAFORMAT {
   const GUID* pguid;
   DWORD dwOfs;
@@ -276,6 +296,15 @@ struct IDirectInputDevice8A : IUnknown {
      force feedback. With lpParams complete the effect is downloaded. */
   virtual HRESULT CreateEffect(REFGUID effect, LPCDIEFFECT params, LPDIRECTINPUTEFFECT* out,
                                LPUNKNOWN outer) = 0;
+  /* The changes buffered since the last read, oldest first, once
+     DIPROP_BUFFERSIZE gave the device a buffer (set while not acquired; a
+     buffer holds that many changes and loses newer ones once full). Up to
+     *inOut into data (data may be null: the changes are counted, and
+     dropped unless DIGDD_PEEK); *inOut gets how many. DI_BUFFEROVERFLOW
+     when changes were lost since the last read; DIERR_NOTACQUIRED before
+     Acquire, DIERR_INPUTLOST once acquisition was lost, DIERR_NOTBUFFERED
+     without a buffer. */
+  virtual HRESULT GetDeviceData(DWORD objectSize, LPDIDEVICEOBJECTDATA data, DWORD* inOut, DWORD flags) = 0;
 };
 typedef IDirectInputDevice8A* LPDIRECTINPUTDEVICE8A;
 

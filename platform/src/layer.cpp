@@ -1,7 +1,8 @@
-// layer.cpp - back-end selection and live-object counts.
+// layer.cpp - back-end selection, live-object counts, injected faults and the reset between tests.
 #include "layer.h"
 
 #include "com_object.h"
+#include "user/user_internal.h"
 
 namespace platform {
 
@@ -65,9 +66,13 @@ bool TakeFault(Fault fault) {
   return true;
 }
 
-void ResetFaults() {
+void ResetUserState() {
   for (int& f : gFaults) f = 0;
   for (int& f : gFaultDelay) f = 0;
+  ResetSystem();
+  ResetMessages();
+  ResetWindows();
+  UseBackend(CurrentBackend());  // forget that it was opened
 }
 
 }  // namespace platform

@@ -1,7 +1,17 @@
-// layer.h - the Win32 layer's own services: which back-end drives it, and counts of live objects.
+// layer.h - the Win32 layer's own services: which back-end drives it, counts of live objects, injected faults.
 #pragma once
 
+#include <string>
+
 #include "backend/backend.h"
+
+// Namespaces. The Windows interfaces themselves are global, as the SDK has
+// them. Everything else of the layer lives in namespace platform; a part's
+// own pieces that other parts or tests reach are in platform::<part>, named
+// after its folder (platform::dinput, platform::pacing, platform::gdi, ...).
+// The back-ends and what they share live in namespace backend, the seam
+// below the layer. (Older parts still use a top-level namespace of their
+// folder's name; they move to this scheme as they are next changed.)
 
 // All of the layer's state (windows, queues, timers, GDI objects, devices)
 // lives until the process ends and is never destroyed: the game's globals
@@ -29,6 +39,7 @@ enum class Fault {
   SURFACE_GET_DC,        // a surface's GetDC answers DDERR_GENERIC
   CREATE_SURFACE,        // CreateSurface answers DDERR_OUTOFMEMORY
   SURFACE_LOCK_BUSY,     // a surface's Lock answers DDERR_WASSTILLDRAWING
+  SET_DATA_FORMAT,       // a device's SetDataFormat answers DIERR_INVALIDPARAM, whatever the format
   KIND_COUNT
 };
 // After `after` more calls of that kind succeed, the next `times` fail.
@@ -36,8 +47,9 @@ void InjectFault(Fault fault, int times, int after = 0);
 // True, consuming one, when the current call of that kind is to fail.
 bool TakeFault(Fault fault);
 
-// Drops every window, class, timer, queued message and injected fault, and
-// forgets the back-end's open state, so that each test starts from a clean layer.
+// The one reset between tests: drops every window, class, timer, queued
+// message and injected fault of every kind, and forgets the back-end's open
+// state, so that each test starts from a clean layer.
 void ResetUserState();
 
 }  // namespace platform

@@ -21,17 +21,12 @@ class ControllerDeviceTest : public LayerTest {
     LayerTest::SetUp();
     Restart();
   }
-  void TearDown() override {
-    platform::dinput::RefuseDataFormat(0);
-    LayerTest::TearDown();
-  }
 
   // A fresh fake back-end and layer, for each case of a table.
   void Restart() {
     platform::ResetUserState();
     fake = backend::FakeBackend();
     platform::UseBackend(&fake);
-    platform::dinput::RefuseDataFormat(0);
     devices_ = LiveCount(Live::DEVICE);
     objects_ = LiveCount(Live::COM_OBJECT);
     timers_ = LiveCount(Live::TIMER);
@@ -264,7 +259,7 @@ TEST_F(ControllerDeviceTest, ReleaseAfterEachFailedCreateFreesWhatExistsAndNothi
     Restart();
     if (c.failure != NO_PADS) AddPad("Pad", true, 1);
     if (c.failure == PAD_WONT_OPEN) fake.SetPadOpenFails(0, true);
-    if (c.failure == FORMAT_REFUSED) platform::dinput::RefuseDataFormat(1);
+    if (c.failure == FORMAT_REFUSED) platform::InjectFault(platform::Fault::SET_DATA_FORMAT, 1);
     HWND window = MakeWindow();
     if (c.failure == LEVEL_REFUSED) DestroyWindow(window);
     {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# run.sh - builds the web version (scripts/web.sh) and plays it in headless Chromium (browser_test.py).
+# run.sh - builds the web version (scripts/web.sh) and plays it in headless Chromium (browser_test.py);
+# script_test.py checks what web.sh says without the network.
 # Installs what is missing (emscripten, chromium, Xvfb) with the project's package script. The page's
 # first frame is compared with the native program's when there is one ($KORVANE_BINARY, by
 # default build/korvane, which ./test.sh builds).
@@ -9,3 +10,4 @@ scripts/deps.sh --play chromium python3 xvfb xdotool imagemagick
 scripts/web.sh --build
 KORVANE_WEB_BUILD="${KORVANE_WEB_BUILD:-$PWD/build-web}" KORVANE_BINARY="${KORVANE_BINARY:-$PWD/build/korvane}" \
   python3 tests/web/browser_test.py -v
+python3 tests/web/script_test.py -v

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "backend/sdl/key_map.h"
+#include "backend/common/key_table.h"
 #include "backend/web/gamepad_sample.h"
 #include "backend/web/key_codes.h"
 #include "dinput/pad_mapping.h"
 
 namespace {
 
-int VkOf(const char* code) { return backend::VirtualKeyFromScancode(backend::UsbUsageFromKeyCode(code)); }
+int VkOf(const char* code) { return backend::VirtualKeyFromUsbUsage(backend::UsbUsageFromKeyCode(code)); }
 
 TEST(WebKeys, BrowserKeyNamesGiveTheNativeVirtualKeys) {
   struct Case {

@@ -201,6 +201,3 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 int GetSystemMetrics(int index);
 /* Returns the previous cursor. SetCursor(NULL) hides the pointer. */
 HCURSOR SetCursor(HCURSOR cursor);
-
-#define PeekMessage PeekMessageA
-#define PostMessage PostMessageA

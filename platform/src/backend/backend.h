@@ -100,6 +100,17 @@ enum PadRumbleCaps {
   PAD_RUMBLE_MOTORS = 1,    // the two motors
   PAD_RUMBLE_TRIGGERS = 2,  // trigger motors as well
 };
+// One change of one control of a pad, as the device reported it.
+enum PadControl { PAD_CONTROL_AXIS, PAD_CONTROL_BUTTON, PAD_CONTROL_HAT };
+struct PadChange {
+  PadControl control = PAD_CONTROL_BUTTON;
+  int index = 0;          // which one, numbered as in PadSample
+  int value = 0;          // its new value as PadSample holds it: axis value, 1/0, PadHat bits
+  uint64_t micros = 0;    // when, on NowMicros' clock
+  bool readTime = false;  // micros is when the back-end read the change, not when it happened
+};
+// Changes a back-end keeps for one pad between two PadTakeChanges calls.
+constexpr int PAD_CHANGES_KEPT = 4096;
 
 // A rectangle of pixels: left and top inside, right and bottom outside.
 struct Rect {
@@ -219,6 +230,17 @@ class Backend {
   virtual int PadRumble(int id, const PadMotors* motors) {
     (void)id, (void)motors;
     return 0;
+  }
+  // The changes of an open pad's controls since the previous call, oldest
+  // first: up to max of them into out, and how many; the rest stay for the
+  // next call. The first call for a pad starts keeping them and answers 0,
+  // so that a pad nobody asks costs nothing. Beyond PAD_CHANGES_KEPT waiting
+  // the newest are dropped and *lost is set (it is cleared otherwise). 0 for
+  // an id that is not open or is unplugged. -1 when the back-end has no
+  // per-change events (its pads give states only).
+  virtual int PadTakeChanges(int id, PadChange* out, int max, bool* lost) {
+    (void)id, (void)out, (void)max, (void)lost;
+    return -1;
   }
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dinput/buffer.h"
 #include "dinput/dinput_internal.h"
 #include "dinput/effects.h"
 #include "dinput/pad_mapping.h"
@@ -43,8 +44,6 @@ constexpr WORD HID_USAGE_PAGE_GENERIC = 0x01;
 constexpr WORD HID_USAGE_JOYSTICK = 0x04;
 constexpr WORD HID_USAGE_GAMEPAD = 0x05;
 constexpr DWORD COOPERATIVE_FLAGS = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND;
-
-int gRefuseDataFormat = 0;
 
 constexpr DWORD INDEX_INSTANCE = 0x80000000;
 // The gamepad layout's counts, as MapPadSample fills the record.
@@ -142,10 +141,7 @@ class Device final : public ComObject<IDirectInputDevice8A>, private EffectHost 
 
   HRESULT SetDataFormat(LPCDIDATAFORMAT format) override {
     if (acquired_) return DIERR_ACQUIRED;
-    if (gRefuseDataFormat > 0) {
-      --gRefuseDataFormat;
-      return DIERR_INVALIDPARAM;
-    }
+    if (TakeFault(Fault::SET_DATA_FORMAT)) return DIERR_INVALIDPARAM;
     if (!IsJoystickFormat(format)) return DIERR_INVALIDPARAM;
     formatSet_ = true;
     return DI_OK;
@@ -178,6 +174,7 @@ class Device final : public ComObject<IDirectInputDevice8A>, private EffectHost 
       autoCenter_ = value;
       return DI_OK;
     }
+    if (&property == &DIPROP_BUFFERSIZE) return buffer_.SetSize(header, acquired_);
     if (&property != &DIPROP_RANGE) return E_NOTIMPL;
     if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER) || header->dwSize != sizeof(DIPROPRANGE))
       return DIERR_INVALIDPARAM;
@@ -281,6 +278,8 @@ class Device final : public ComObject<IDirectInputDevice8A>, private EffectHost 
     acquired_ = true;
     // A pad plugged back in may be another of its model; ask again.
     if (int now = b->PadRumble(padId_, nullptr)) rumbleCaps_ = now;
+    lost_ = false;
+    buffer_.Start(View(), sample);
     return DI_OK;
   }
 
@@ -288,6 +287,7 @@ class Device final : public ComObject<IDirectInputDevice8A>, private EffectHost 
     if (!acquired_) return DI_NOEFFECT;
     acquired_ = false;
     effects_.StopAll();
+    lost_ = false;
     return DI_OK;
   }
 
@@ -304,6 +304,7 @@ class Device final : public ComObject<IDirectInputDevice8A>, private EffectHost 
     // need not wait for the refresh.
     if (!SameSample(sample, last_)) pacing::NoteInput();
     last_ = sample;
+    buffer_.Collect(View(), &last_);
     return DI_OK;
   }
 
@@ -320,6 +321,17 @@ class Device final : public ComObject<IDirectInputDevice8A>, private EffectHost 
   }
 
   bool OnPad(const backend::Backend* b, int id) const { return backend_ == b && padId_ == id; }
+  HRESULT GetDeviceData(DWORD objectSize, LPDIDEVICEOBJECTDATA data, DWORD* inOut, DWORD flags) override {
+    if (!acquired_) return lost_ ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
+    if (!InFront()) {
+      Lose();
+      return DIERR_INPUTLOST;
+    }
+    // Changes since the last poll come in too; a back-end with states
+    // only has nothing new between polls.
+    buffer_.Collect(View(), nullptr);
+    return buffer_.Read(objectSize, data, inOut, flags);
+  }
 
   HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEA info) override {
     if (!info) return E_POINTER;
@@ -338,13 +350,6 @@ class Device final : public ComObject<IDirectInputDevice8A>, private EffectHost 
   static bool IsDeviceDword(LPCDIPROPHEADER h) {
     return h && h->dwHeaderSize == sizeof(DIPROPHEADER) && h->dwSize == sizeof(DIPROPDWORD) &&
            h->dwHow == DIPH_DEVICE && h->dwObj == 0;
-  }
-
-  // Acquisition is gone (unplugged, or the window went to the background):
-  // effects stop with it, as Windows stops them.
-  void Lose() {
-    acquired_ = false;
-    effects_.StopAll();
   }
 
   // --- EffectHost ---
@@ -373,6 +378,18 @@ class Device final : public ComObject<IDirectInputDevice8A>, private EffectHost 
     return b && IsWindow(window_) && b->IsForeground();
   }
 
+  // Acquisition lost, not given up: GetDeviceData says so until the next
+  // Acquire. Effects stop with it, as Windows stops them.
+  void Lose() {
+    acquired_ = false;
+    lost_ = true;
+    effects_.StopAll();
+  }
+
+  PadView View() const {
+    return {Backend(), padId_, (instance_.dwDevType & 0xFF) == DI8DEVTYPE_GAMEPAD, &ranges_};
+  }
+
   bool OtherHoldsExclusively() const {
     for (Device* d : Devices()) {
       if (d == this || d->backend_ != backend_ || d->padId_ != padId_) continue;
@@ -390,6 +407,7 @@ class Device final : public ComObject<IDirectInputDevice8A>, private EffectHost 
   bool exclusive_ = false;
   bool foreground_ = false;
   bool acquired_ = false;
+  bool lost_ = false;
   AxisRange ranges_[AXIS_SLOT_COUNT];
   backend::PadSample last_;
   bool hasIdentity_;
@@ -397,6 +415,7 @@ class Device final : public ComObject<IDirectInputDevice8A>, private EffectHost 
   int rumbleCaps_;  // PadRumbleCaps bits as the pad last answered
   DWORD autoCenter_ = DIPROPAUTOCENTER_ON;
   EffectPlayer effects_;  // last: its effects are cut off before the rest goes
+  ChangeBuffer buffer_;
 };
 
 class DirectInput final : public ComObject<IDirectInput8A> {
@@ -501,8 +520,6 @@ class DirectInput final : public ComObject<IDirectInput8A> {
 };
 
 }  // namespace
-
-void RefuseDataFormat(int times) { gRefuseDataFormat = times; }
 
 }  // namespace dinput
 }  // namespace platform

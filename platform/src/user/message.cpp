@@ -170,14 +170,6 @@ void ResetMessages() {
   pacing::Reset();
 }
 
-void ResetUserState() {
-  ResetFaults();
-  ResetSystem();
-  ResetMessages();
-  ResetWindows();
-  UseBackend(CurrentBackend());  // forget that it was opened
-}
-
 }  // namespace platform
 
 using platform::Input;

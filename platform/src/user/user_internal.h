@@ -31,9 +31,9 @@ void SetLastErrorText(DWORD code, const std::string& text);
 // Milliseconds on the layer's clock.
 DWORD NowMs();
 
+// Parts of ResetUserState (layer.h).
 void ResetWindows();
 void ResetMessages();
-void ResetFaults();
 void ResetSystem();
 
 }  // namespace platform

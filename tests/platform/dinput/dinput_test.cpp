@@ -27,7 +27,6 @@ class DinputTest : public ::testing::Test {
     Restart();
   }
   void TearDown() override {
-    platform::dinput::RefuseDataFormat(0);
     platform::ResetUserState();
     platform::UseBackend(previous_);
   }
@@ -38,7 +37,6 @@ class DinputTest : public ::testing::Test {
     platform::ResetUserState();
     fake_ = backend::FakeBackend();
     platform::UseBackend(&fake_);
-    platform::dinput::RefuseDataFormat(0);
     devices_ = LiveCount(Live::DEVICE);
     objects_ = LiveCount(Live::COM_OBJECT);
     timers_ = LiveCount(Live::TIMER);
@@ -109,6 +107,28 @@ class DinputTest : public ::testing::Test {
   backend::Backend* previous_ = nullptr;
   int devices_ = 0, objects_ = 0, timers_ = 0;
 };
+
+// A refused data format is one of the layer's injected faults: it fails the
+// calls it was set for, whatever the format, and the reset between tests clears it.
+TEST_F(DinputTest, AnInjectedFormatRefusalFailsItsCallsAndTheResetClearsIt) {
+  AddPad("Pad", true, 1);
+  IDirectInput8A* di = NewDirectInput();
+  ASSERT_NE(di, nullptr);
+  std::vector<DIDEVICEINSTANCEA> seen = Enumerate(di);
+  ASSERT_EQ(seen.size(), 1u);
+  IDirectInputDevice8A* dev = nullptr;
+  ASSERT_EQ(di->CreateDevice(seen[0].guidInstance, &dev, nullptr), DI_OK);
+  platform::InjectFault(platform::Fault::SET_DATA_FORMAT, 2, 1);
+  EXPECT_EQ(dev->SetDataFormat(&c_dfDIJoystick2), DI_OK);  // the one call let through first
+  EXPECT_EQ(dev->SetDataFormat(&c_dfDIJoystick2), DIERR_INVALIDPARAM);
+  EXPECT_EQ(dev->SetDataFormat(&c_dfDIJoystick2), DIERR_INVALIDPARAM);
+  EXPECT_EQ(dev->SetDataFormat(&c_dfDIJoystick2), DI_OK);
+  platform::InjectFault(platform::Fault::SET_DATA_FORMAT, 3);
+  platform::ResetUserState();
+  EXPECT_EQ(dev->SetDataFormat(&c_dfDIJoystick2), DI_OK);
+  dev->Release();
+  di->Release();
+}
 
 TEST_F(DinputTest, CreateAcceptsOnlyTheVersion8AnsiInterface) {
   void* out = &out;

@@ -55,6 +55,7 @@ void FakeBackend::SetPadIdentity(int index, const PadIdentity& identity) {
 
 void FakeBackend::SetPadPlugged(int index, bool plugged) {
   if (plugged && !pads_[index].plugged) pads_[index].info.instance = ++attachments_;
+  if (!plugged) pads_[index].changes.Stop();  // an unplugged pad reports nothing
   pads_[index].plugged = plugged;
   padsChanged_ = true;
 }
@@ -211,7 +212,11 @@ bool FakeBackend::PadRead(int id, PadSample* out) {
   return true;
 }
 
-void FakeBackend::PadClose(int id) { table_.Close(id); }
+void FakeBackend::PadClose(int id) {
+  if (id >= 0 && id < static_cast<int>(deviceOfId_.size()) && table_.Reading(id))
+    pads_[deviceOfId_[id]].changes.Stop();
+  table_.Close(id);
+}
 
 int FakeBackend::PadRumble(int id, const PadMotors* motors) {
   if (id < 0 || id >= static_cast<int>(deviceOfId_.size())) return 0;

@@ -8,6 +8,7 @@
 
 #include "backend/backend.h"
 #include "backend/common/pad_table.h"
+#include "backend/pad_change_queue.h"
 
 namespace backend {
 
@@ -39,9 +40,11 @@ class FakeBackend : public Backend {
   // apart; by default nothing is known (pads of one model cannot be told
   // apart).
   void SetPadIdentity(int index, const PadIdentity& identity);
-  void SetPadAxis(int index, int axis, int16_t value) { pads_[index].sample.axes[axis] = value; }
-  void SetPadButton(int index, int button, bool down) { pads_[index].sample.buttons[button] = down; }
-  void SetPadHat(int index, int hat, uint8_t bits) { pads_[index].sample.hats[hat] = bits; }
+  // Each setting that changes a control is also one of the pad's changes,
+  // at the manual clock's time (PadTakeChanges).
+  void SetPadAxis(int index, int axis, int16_t value);
+  void SetPadButton(int index, int button, bool down);
+  void SetPadHat(int index, int hat, uint8_t bits);
   void SetPadPlugged(int index, bool plugged);
   void SetPadOpenFails(int index, bool fails) { pads_[index].openFails = fails; }
   // Whether an open pad reads, or last read, that device.
@@ -115,6 +118,7 @@ class FakeBackend : public Backend {
   bool PadIdentify(int index, PadIdentity* out) override;
   // Optional: as SetPadRumbleCaps gave it; what it sets is kept in Rumbles().
   int PadRumble(int id, const PadMotors* motors) override;
+  int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override;  // pad_changes.cpp
 
  private:
   struct Pad {
@@ -127,8 +131,10 @@ class FakeBackend : public Backend {
     int attempts = 0;
     int opens = 0;
     int rumbleCaps = 0;
+    PadChangeQueue changes;  // this attachment's, once asked for
   };
   std::vector<RumbleRecord> rumbles_;
+  void NoteChange(int index, PadControl control, int which, int value);
   std::string failOpen_;
   bool opened_ = false;
   int desktopW_ = 1024, desktopH_ = 768;

@@ -37,7 +37,6 @@ class EventQueue {
     if (EndsWait(*out)) --waking_;
     return true;
   }
-  void Clear() { first_ = count_ = waking_ = 0; }
 
  private:
   Event events_[CAPACITY];

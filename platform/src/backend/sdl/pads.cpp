@@ -217,6 +217,15 @@ bool SdlPads::Read(int id, PadSample* out) {
   return true;
 }
 
+bool SdlPads::Attachment(int id, SDL_JoystickID* instance, bool* controller) const {
+  if (!table_.IsOpen(id) || static_cast<size_t>(id) >= handles_.size()) return false;
+  const Handle& h = handles_[static_cast<size_t>(id)];
+  if (!h.joystick) return false;
+  *instance = SDL_JoystickInstanceID(h.joystick);
+  *controller = h.controller != nullptr;
+  return true;
+}
+
 void SdlPads::Close(int id) {
   if (!table_.IsOpen(id)) return;
   if (static_cast<size_t>(id) < handles_.size()) CloseHandle(&handles_[static_cast<size_t>(id)]);

@@ -42,6 +42,9 @@ class SdlPads {
   void CloseAll();
   // SDL reported a device plugged in or gone: the table hears of it.
   void DevicesChanged();
+  // The SDL device behind an open pad's id and whether it is read as a game
+  // controller; false while it is unplugged or for an id not open.
+  bool Attachment(int id, SDL_JoystickID* instance, bool* controller) const;
 
  private:
   struct Handle {

@@ -97,6 +97,7 @@ class SdlBackend : public Backend {
   bool PadIdentify(int index, PadIdentity* out) override;
   // SDL's rumble or haptic devices (rumble.h).
   int PadRumble(int id, const PadMotors* motors) override;
+  int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override;  // pad_changes.cpp
 
  private:
   struct Impl;

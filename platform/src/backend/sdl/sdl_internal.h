@@ -7,6 +7,7 @@
 #include <string>
 
 #include "event_queue.h"
+#include "pad_changes.h"
 #include "pads.h"
 #include "renderer_presenter.h"
 #include "rumble.h"
@@ -49,6 +50,7 @@ struct SdlBackend::Impl {
 
   SdlPads pads;
   SdlRumble rumble;
+  SdlPadChanges changes;  // after pads: it goes first
   bool signalsInstalled = false;
 
   // Turns one SDL event into ours; false for those the layer does not see

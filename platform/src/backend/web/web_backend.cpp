@@ -12,7 +12,9 @@ namespace backend {
 WebBackend::WebBackend() : impl_(new Impl) {}
 
 WebBackend::~WebBackend() {
-  if (impl_->opened) emscripten_html5_remove_all_event_listeners();
+  if (!impl_->opened) return;
+  emscripten_html5_remove_all_event_listeners();
+  impl_->StopLayout();
 }
 
 bool WebBackend::Open(std::string* why) {
@@ -88,7 +90,10 @@ int WebBackend::PadRumble(int id, const PadMotors* motors) {
 }
 
 void WebBackend::GameEnded(int exitCode) {
-  if (impl_->opened) emscripten_html5_remove_all_event_listeners();
+  if (impl_->opened) {
+    emscripten_html5_remove_all_event_listeners();
+    impl_->StopLayout();
+  }
   impl_->opened = false;
   script::Ended(exitCode);
 }

@@ -35,15 +35,20 @@ struct WebBackend::Impl {
   bool Yield(double timeoutMs);
   // keys: queues an event, waking a wait for input (web_keys.cpp).
   void Push(const Event& e);
+  bool Key(const char* code, bool down, bool alt, bool ctrl, bool meta, bool repeat);
   void ListenToKeys();
   // presenting: the canvas's size on the page and its picture (web_present.cpp).
   void Layout();
   void PrepareSize(int width, int height);
   void ListenToLayout();
+  void StopLayout();
 
   static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user);
   static EM_BOOL OnFocus(int type, const EmscriptenFocusEvent* e, void* user);
   static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* user);
+  // The one back-end of the page, whose canvas a change of resolution re-fits.
+  static Impl* fitted;
+  static void Refit();
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* e, void* user);
   static EM_BOOL OnFullscreen(int type, const EmscriptenFullscreenChangeEvent* e, void* user);
 };

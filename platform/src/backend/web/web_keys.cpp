@@ -8,22 +8,27 @@
 
 namespace backend {
 
-EM_BOOL WebBackend::Impl::OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
-  auto* m = static_cast<Impl*>(user);
-  int vk = VirtualKeyFromScancode(UsbUsageFromKeyCode(e->code));
-  if (vk == 0) return EM_FALSE;
+// Queues one key; false when the browser keeps it too: the game's keys are
+// the game's (F1 shows its controller page, not the browser's help), the
+// browser keeps its shortcuts with Ctrl or the system key, reload (F5),
+// full screen (F11) and the developer tools (F12).
+bool WebBackend::Impl::Key(const char* code, bool down, bool alt, bool ctrl, bool meta, bool repeat) {
+  int vk = VirtualKeyFromScancode(UsbUsageFromKeyCode(code));
+  if (vk == 0) return false;
   Event out;
-  out.type = type == EMSCRIPTEN_EVENT_KEYDOWN ? EventType::KEY_DOWN : EventType::KEY_UP;
+  out.type = down ? EventType::KEY_DOWN : EventType::KEY_UP;
   out.vk = vk;
-  out.alt = e->altKey != 0;
-  out.repeat = out.type == EventType::KEY_DOWN && e->repeat != 0;
-  m->Push(out);
-  // The game's keys are the game's (F1 shows its controller page, not the
-  // browser's help); the browser keeps its shortcuts with Ctrl or the system
-  // key, reload (F5), full screen (F11) and the developer tools (F12).
+  out.alt = alt;
+  out.repeat = down && repeat;
+  Push(out);
   constexpr int VK_F5 = 0x74, VK_F11 = 0x7A, VK_F12 = 0x7B;
-  bool browserKey = e->ctrlKey || e->metaKey || vk == VK_F5 || vk == VK_F11 || vk == VK_F12;
-  return browserKey ? EM_FALSE : EM_TRUE;
+  return !(ctrl || meta || vk == VK_F5 || vk == VK_F11 || vk == VK_F12);
+}
+
+EM_BOOL WebBackend::Impl::OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
+  bool ours = static_cast<Impl*>(user)->Key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->altKey != 0,
+                                            e->ctrlKey != 0, e->metaKey != 0, e->repeat != 0);
+  return ours ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL WebBackend::Impl::OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
@@ -50,6 +55,10 @@ void WebBackend::Impl::ListenToKeys() {
   EmscriptenVisibilityChangeEvent visibility{};
   visible = emscripten_get_visibility_status(&visibility) != EMSCRIPTEN_RESULT_SUCCESS || !visibility.hidden;
   focused = script::HasFocus();
+  // The page kept the keys that came before: the one that started the game
+  // is the game's first.
+  for (script::EarlyKey key; script::TakeEarlyKey(&key);)
+    Key(key.code, key.down, key.alt, key.ctrl, key.meta, key.repeat);
 }
 
 }  // namespace backend

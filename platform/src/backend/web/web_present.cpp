@@ -17,6 +17,12 @@ constexpr double FRAME_WAIT_MS = 1000.0 / WEB_REFRESH_HZ + 1.0;
 
 }  // namespace
 
+WebBackend::Impl* WebBackend::Impl::fitted = nullptr;
+
+void WebBackend::Impl::Refit() {
+  if (fitted) fitted->Layout();
+}
+
 EM_BOOL WebBackend::Impl::OnResize(int, const EmscriptenUiEvent*, void* user) {
   static_cast<Impl*>(user)->Layout();
   return EM_FALSE;
@@ -55,6 +61,13 @@ void WebBackend::Impl::PrepareSize(int width, int height) {
 void WebBackend::Impl::ListenToLayout() {
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, Impl::OnResize);
   emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, Impl::OnFullscreen);
+  fitted = this;
+  script::WatchResolution(Refit);
+}
+
+void WebBackend::Impl::StopLayout() {
+  if (fitted == this) fitted = nullptr;
+  script::StopWatchingResolution();
 }
 
 bool WebBackend::SetMode(int width, int height) {
