@@ -4,6 +4,8 @@
 #include "controller.h"
 #include "game.h"
 #include "render.h"
+#include "force_test.h"
+#include "pad_list.h"
 
 inline void ResetGameGlobals() {
   game = GameState{};
@@ -12,4 +14,8 @@ inline void ResetGameGlobals() {
   ResetPadMeter(&padMeter);
   frameRate = FrameRateMeter{};
   FillSlotTables();
+  StopForceTest(&forceTest);
+  forceTest = ForceTest{};
+  padList = PadList{};
+  preferredController = GUID{};
 }
