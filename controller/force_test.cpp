@@ -145,28 +145,24 @@ const char* ForceStepText(int step) {
 }
 
 const char* ForceAnswerText(HRESULT answer) {
-  switch (answer) {
-    case DI_OK:
-      return "playing";
-    case DI_DOWNLOADSKIPPED:
-      return "made, to be sent when the controller is acquired";
-    case DIERR_UNSUPPORTED:
-      return "no force feedback on this controller";
-    case DIERR_DEVICENOTREG:
-      return "this controller does not play that effect";
-    case DIERR_INPUTLOST:
-      return "the controller was lost (unplugged?)";
-    case DIERR_NOTACQUIRED:
-      return "the controller is not acquired (unplugged, or the game is in the background)";
-    case DIERR_NOTEXCLUSIVEACQUIRED:
-      return "the controller is not acquired exclusively";
-    case DIERR_NOTINITIALIZED:
-      return "no game controller in use";
-    case DIERR_INCOMPLETEEFFECT:
-      return "the effect is incomplete";
-    case DIERR_INVALIDPARAM:
-      return "the controller refused the effect's parameters";
-    default:
-      return "the controller refused it";
-  }
+  // A table, not a switch: some SDKs spell these codes as unsigned numbers.
+  static const struct {
+    HRESULT code;
+    const char* text;
+  } ANSWERS[] = {
+      {static_cast<HRESULT>(DI_OK), "playing"},
+      {static_cast<HRESULT>(DI_DOWNLOADSKIPPED), "made, to be sent when the controller is acquired"},
+      {static_cast<HRESULT>(DIERR_UNSUPPORTED), "no force feedback on this controller"},
+      {static_cast<HRESULT>(DIERR_DEVICENOTREG), "this controller does not play that effect"},
+      {static_cast<HRESULT>(DIERR_INPUTLOST), "the controller was lost (unplugged?)"},
+      {static_cast<HRESULT>(DIERR_NOTACQUIRED),
+       "the controller is not acquired (unplugged, or the game is in the background)"},
+      {static_cast<HRESULT>(DIERR_NOTEXCLUSIVEACQUIRED), "the controller is not acquired exclusively"},
+      {static_cast<HRESULT>(DIERR_NOTINITIALIZED), "no game controller in use"},
+      {static_cast<HRESULT>(DIERR_INCOMPLETEEFFECT), "the effect is incomplete"},
+      {static_cast<HRESULT>(DIERR_INVALIDPARAM), "the controller refused the effect's parameters"},
+  };
+  for (const auto& a : ANSWERS)
+    if (a.code == answer) return a.text;
+  return "the controller refused it";
 }

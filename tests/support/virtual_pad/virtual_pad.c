@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,15 +29,24 @@
  *   KORVANE_VPAD_KIND     gamepad (default: SDL's standard game-controller layout)
  *                         or joystick (a plain flight stick: 4 axes, 12 buttons, 1 hat)
  *   KORVANE_VPAD_PLUGGED  0 starts with the pad unplugged ("replug" plugs it in)
+ *   KORVANE_VPAD_COUNT    how many such pads (1..4, default 1), each a model of
+ *                         its own: the first named as above, pad n (from 0)
+ *                         "<name> <n+1>" with product id + 0x100 * n;
+ *                         "pad <n> <command>" drives pad n, a bare command pad 0
+ *   KORVANE_VPAD_RUMBLE   1 gives the pads rumble motors; what SDL tells them
+ *                         is logged:  rumble <ns> <pad> <low> <high>
  * Commands are taken from the FIFO by a thread of their own and applied on
  * the thread that pumps or waits for SDL's events or updates its pads, which
  * is the game's own thread. */
 
 static int gControl = -1;
 static int gLog = -1;
-static int gWanted = 1;   /* the pad should be plugged in */
+enum { MAX_PADS = 4 };
+static int gPads = 1;
+static int gRumble = 0;
+static int gWanted[MAX_PADS] = {1, 1, 1, 1}; /* the pad should be plugged in */
 static int gStarted = 0;  /* the settings were read */
-static SDL_JoystickID gInstance = -1;
+static SDL_JoystickID gInstance[MAX_PADS] = {-1, -1, -1, -1};
 static char gPending[1024];
 static size_t gPendingLength = 0;
 
@@ -164,7 +174,11 @@ static void Start(void) {
   if (gStarted) return;
   gStarted = 1;
   const char* plugged = getenv("KORVANE_VPAD_PLUGGED");
-  gWanted = !(plugged && strcmp(plugged, "0") == 0);
+  for (int n = 0; n < MAX_PADS; ++n) gWanted[n] = !(plugged && strcmp(plugged, "0") == 0);
+  const char* count = getenv("KORVANE_VPAD_COUNT");
+  if (count && atoi(count) >= 1) gPads = atoi(count) < MAX_PADS ? atoi(count) : MAX_PADS;
+  const char* rumble = getenv("KORVANE_VPAD_RUMBLE");
+  gRumble = rumble && strcmp(rumble, "1") == 0;
   const char* log = getenv("KORVANE_VPAD_LOG");
   if (log && *log) OpenLog(log);
   const char* control = getenv("KORVANE_VPAD_CONTROL");
@@ -186,17 +200,25 @@ static void Start(void) {
   }
 }
 
-/* The device index of our pad, or -1 while it is not attached. */
-static int OurIndex(void) {
-  if (gInstance < 0) return -1;
+/* The device index of pad n, or -1 while it is not attached. */
+static int OurIndex(int n) {
+  if (gInstance[n] < 0) return -1;
   int count = SDL_NumJoysticks();
   for (int i = 0; i < count; ++i)
-    if (SDL_JoystickGetDeviceInstanceID(i) == gInstance) return i;
+    if (SDL_JoystickGetDeviceInstanceID(i) == gInstance[n]) return i;
   return -1;
 }
 
-static void Attach(void) {
-  if (OurIndex() >= 0 || !SDL_WasInit(SDL_INIT_JOYSTICK)) return;
+/* SDL calls it on the thread that rumbles, the game's own. */
+static int SDLCALL Rumble(void* userdata, Uint16 low, Uint16 high) {
+  char detail[48];
+  snprintf(detail, sizeof detail, "%d %u %u", (int)(intptr_t)userdata, low, high);
+  Log("rumble", detail);
+  return 0;
+}
+
+static void Attach(int n) {
+  if (OurIndex(n) >= 0 || !SDL_WasInit(SDL_INIT_JOYSTICK)) return;
   const char* kind = getenv("KORVANE_VPAD_KIND");
   int joystick = kind && strcmp(kind, "joystick") == 0;
   SDL_VirtualJoystickDesc d;
@@ -217,32 +239,41 @@ static void Attach(void) {
     d.name = "Korvane Virtual Pad";
   }
   d.vendor_id = 0x4B56;
-  d.product_id = joystick ? 0x0002 : 0x0001;
+  d.product_id = (Uint16)((joystick ? 0x0002 : 0x0001) + 0x100 * n);
+  static char names[MAX_PADS][64];
+  if (n > 0) {
+    snprintf(names[n], sizeof names[n], "%s %d", d.name, n + 1);
+    d.name = names[n];
+  }
+  if (gRumble) {
+    d.Rumble = Rumble;
+    d.userdata = (void*)(intptr_t)n;
+  }
   int index = SDL_JoystickAttachVirtualEx(&d);
   if (index < 0) {
     fprintf(stderr, "virtual_pad: SDL would not attach the pad: %s\n", SDL_GetError());
     return;
   }
-  gInstance = SDL_JoystickGetDeviceInstanceID(index);
+  gInstance[n] = SDL_JoystickGetDeviceInstanceID(index);
   char detail[32];
   snprintf(detail, sizeof detail, "%d", index);
   Log("attach", detail);
 }
 
-static void Detach(void) {
-  int index = OurIndex();
+static void Detach(int n) {
+  int index = OurIndex(n);
   if (index < 0) return;
   SDL_JoystickDetachVirtual(index);
-  gInstance = -1;
+  gInstance[n] = -1;
   Log("detach", NULL);
 }
 
 /* Runs f on the pad's handle: the game's own when it has the pad open, else
  * one opened for the moment (the pad keeps its values either way). */
-static void WithPad(void (*f)(SDL_Joystick*, int, int), int a, int b) {
-  int index = OurIndex();
+static void WithPad(int n, void (*f)(SDL_Joystick*, int, int), int a, int b) {
+  int index = OurIndex(n);
   if (index < 0) return;
-  SDL_Joystick* j = SDL_JoystickFromInstanceID(gInstance);
+  SDL_Joystick* j = SDL_JoystickFromInstanceID(gInstance[n]);
   int own = 0;
   if (!j) {
     j = SDL_JoystickOpen(index);
@@ -265,25 +296,31 @@ static void SetButton(SDL_Joystick* j, int button, int down) {
 
 static void SetHat(SDL_Joystick* j, int hat, int bits) { SDL_JoystickSetVirtualHat(j, hat, (Uint8)bits); }
 
-static void Apply(const char* command) {
-  int a = 0, b = 0;
-  if (sscanf(command, "axis %d %d", &a, &b) == 2)
-    WithPad(SetAxis, a, b);
-  else if (sscanf(command, "button %d %d", &a, &b) == 2)
-    WithPad(SetButton, a, b);
-  else if (sscanf(command, "hat %d %d", &a, &b) == 2)
-    WithPad(SetHat, a, b);
-  else if (strcmp(command, "unplug") == 0) {
-    gWanted = 0;
-    Detach();
-  } else if (strcmp(command, "replug") == 0) {
-    gWanted = 1;
-    Attach();
-  } else {
-    fprintf(stderr, "virtual_pad: unknown command \"%s\"\n", command);
+static void Apply(const char* line) {
+  int a = 0, b = 0, n = 0, skip = 0;
+  const char* command = line;
+  if (sscanf(line, "pad %d %n", &n, &skip) == 1 && skip > 0) command = line + skip;
+  if (n < 0 || n >= gPads) {
+    fprintf(stderr, "virtual_pad: no pad %d for \"%s\"\n", n, line);
     return;
   }
-  Log("cmd", command);
+  if (sscanf(command, "axis %d %d", &a, &b) == 2)
+    WithPad(n, SetAxis, a, b);
+  else if (sscanf(command, "button %d %d", &a, &b) == 2)
+    WithPad(n, SetButton, a, b);
+  else if (sscanf(command, "hat %d %d", &a, &b) == 2)
+    WithPad(n, SetHat, a, b);
+  else if (strcmp(command, "unplug") == 0) {
+    gWanted[n] = 0;
+    Detach(n);
+  } else if (strcmp(command, "replug") == 0) {
+    gWanted[n] = 1;
+    Attach(n);
+  } else {
+    fprintf(stderr, "virtual_pad: unknown command \"%s\"\n", line);
+    return;
+  }
+  Log("cmd", line);
 }
 
 static void ApplyCommands(void) {
@@ -319,7 +356,8 @@ static void ApplyCommands(void) {
 
 static void AfterInit(void) {
   Start();
-  if (gWanted && SDL_WasInit(SDL_INIT_JOYSTICK)) Attach();
+  for (int n = 0; n < gPads; ++n)
+    if (gWanted[n] && SDL_WasInit(SDL_INIT_JOYSTICK)) Attach(n);
 }
 
 int SDL_Init(Uint32 flags) {
@@ -343,7 +381,7 @@ void SDL_Quit(void) {
   if (!real) real = (void (*)(void))Real("SDL_Quit");
   real();
   /* SDL let go of every virtual device; a later start attaches a new one. */
-  gInstance = -1;
+  for (int n = 0; n < MAX_PADS; ++n) gInstance[n] = -1;
 }
 
 void SDL_PumpEvents(void) {
