@@ -266,6 +266,47 @@ TEST_F(EffectsTest, InstanceGuidsStayWhileAPadStaysPluggedAndOthersComeAndGo) {
   EXPECT_EQ(back[2].guidInstance, three[2].guidInstance);
 }
 
+// Pads plugged in and out from inside the enumeration's callback: the
+// enumeration offers what was attached when it began, and a guid of a pad
+// gone since opens nothing while the others still open theirs.
+TEST_F(EffectsTest, EnumerationWhilePadsComeAndGo) {
+  int a = AddPad("Pad A", true, backend::PAD_RUMBLE_MOTORS);
+  int b = AddPad("Pad B", true, 0);
+  int c = AddPad("Pad C", true, backend::PAD_RUMBLE_MOTORS);
+  struct Churn {
+    backend::FakeBackend* fake;
+    int a, b, c;
+    std::vector<DIDEVICEINSTANCEA> seen;
+  } churn = {&fake_, a, b, c, {}};
+  auto callback = [](LPCDIDEVICEINSTANCEA d, LPVOID ref) -> BOOL {
+    auto* ch = static_cast<Churn*>(ref);
+    ch->seen.push_back(*d);
+    if (ch->seen.size() == 1) {
+      ch->fake->SetPadPlugged(ch->b, false);  // B goes before it is offered
+      ch->fake->SetPadPlugged(ch->a, false);  // and A, just offered, goes too
+      ch->fake->SetPadPlugged(ch->a, true);   // and comes back as a new attachment
+    }
+    return DIENUM_CONTINUE;
+  };
+  for (DWORD flags : {DWORD{DIEDFL_ATTACHEDONLY}, DWORD{DIEDFL_ATTACHEDONLY | DIEDFL_FORCEFEEDBACK}}) {
+    SCOPED_TRACE(flags);
+    churn.seen.clear();
+    fake_.SetPadPlugged(a, true);
+    fake_.SetPadPlugged(b, true);
+    ASSERT_EQ(di_->EnumDevices(DI8DEVCLASS_GAMECTRL, callback, &churn, flags), DI_OK);
+    size_t offered = flags & DIEDFL_FORCEFEEDBACK ? 2u : 3u;
+    ASSERT_EQ(churn.seen.size(), offered);
+    for (const DIDEVICEINSTANCEA& d : churn.seen) {
+      IDirectInputDevice8A* dev = nullptr;
+      HRESULT hr = di_->CreateDevice(d.guidInstance, &dev, nullptr);
+      bool gone = std::string(d.tszInstanceName) != "Pad C";
+      EXPECT_EQ(hr, gone ? DIERR_DEVICENOTREG : DI_OK) << d.tszInstanceName;
+      if (dev) dev->Release();
+    }
+    EXPECT_EQ(Enumerate().size(), 2u);  // A (again, under a new guid) and C
+  }
+}
+
 TEST_F(EffectsTest, CapabilitiesVidPidAndForceFeedbackEnumeration) {
   AddPad("Rumble pad", true, backend::PAD_RUMBLE_MOTORS | backend::PAD_RUMBLE_TRIGGERS, 0x045E, 0x02EA);
   AddPad("Quiet stick", false, 0, 0x4B56, 0x0002);
