@@ -26,9 +26,12 @@ void HandleKeyDown(WPARAM code) {
     case VK_ESCAPE:
       PostQuitMessage(0);
       break;
-    case VK_F1:
-      game.controllerPage = !game.controllerPage;
+    case VK_F1: {
+      bool wasDefault = !game.controllerPage && !game.stickView;
+      game.stickView = game.controllerPage;
+      game.controllerPage = wasDefault;
       break;
+    }
     case 'Q':
       game.leftMalletSlot = 0;
       break;

@@ -17,6 +17,7 @@ struct GameState {
   int32_t score = 0;
   int32_t lastKeyCode = 0;  // shown by the overlay
   bool controllerPage = false;  // F1: the overlay shows the controller page
+  bool stickView = false;       // F1 from the controller page: the stick view; F1 again: the default
 };
 
 // Where a side's target sprite has its top-left corner in each slot.
@@ -45,7 +46,8 @@ void FillSlotTables();
 // Starts both 800 ms target timers on window.
 void StartTargetTimers(HWND window);
 // Reacts to a key-down's virtual-key code; Esc posts the quit request, F1
-// turns the controller page on or off.
+// goes from the default overlay to the controller page, on to the stick
+// view and back to the default.
 void HandleKeyDown(WPARAM code);
 // Reacts to a window timer's id; unknown ids do nothing.
 void HandleTimer(WPARAM id);

@@ -9,6 +9,7 @@
 #include "game.h"
 #include "pad_list.h"
 #include "render.h"
+#include "stick_view.h"
 
 const char MAIN_WINDOW_CLASS[] = "KorvaneOfPelstrom";
 const char MAIN_WINDOW_TITLE[] = "Korvane";
@@ -36,6 +37,7 @@ void PollController() {
                    {game.leftStriking && (!leftWas || game.leftMalletSlot != leftSlot),
                     game.rightStriking && (!rightWas || game.rightMalletSlot != rightSlot)}};
   MeterPoll(&padMeter, note);
+  StickViewPoll();
   TickForceTest(&forceTest, now);
 }
 

@@ -170,8 +170,9 @@ bool MeasureInnerDeadZone(const PollHistory& history, int side, const RestCentre
   double least = 0;
   ForEachDeflection(history, side, now, windowMs, [&](const PollRecord&, double x, double y) {
     double d = std::hypot(x - centreX, y - centreY);
-    // A small margin over the rest's own spread, for rounding.
-    if (d <= rest.radius + 1e-9) return;
+    // A small margin over the rest's own spread, for rounding; a jump out
+    // to the edge says nothing of where the pad starts to report.
+    if (d <= rest.radius + 1e-9 || d >= STICK_EDGE_MIN) return;
     if (!found || d < least) least = d;
     found = true;
   });

@@ -71,7 +71,9 @@ RestCentre MeasureRest(const PollHistory& history, int side, DWORD now, DWORD wi
 // The inner dead zone: the smallest deflection from the centre at rest that
 // the pad reported in the window, beyond the rest's own spread, as a
 // deflection. A pad whose first step is within STICK_REST_TOLERANCE of the
-// rest cannot be told from its jitter, and reads at that tolerance's edge. False when there is no rest to measure from or no sample moved
+// rest cannot be told from its jitter, and reads at that tolerance's edge;
+// deflections from STICK_EDGE_MIN out do not count (a stick flicked to its
+// edge never showed where it starts to report). False when there is no rest to measure from or no sample moved
 // beyond it.
 bool MeasureInnerDeadZone(const PollHistory& history, int side, const RestCentre& rest, DWORD now, DWORD windowMs,
                           double* deadZone);

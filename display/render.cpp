@@ -6,6 +6,7 @@
 
 #include "controller.h"
 #include "controller_page.h"
+#include "stick_view.h"
 #include "display.h"
 #include "game.h"
 #include "layout.h"
@@ -87,6 +88,8 @@ void DrawOverlay(HDC dc) {
   SetTextColor(dc, RGB(0, 0, 0));
   if (game.controllerPage)
     DrawControllerPageText(dc);
+  else if (game.stickView)
+    DrawStickViewText(dc);
   else
     DrawDefaultRows(dc);
   SelectObject(dc, kept);
@@ -150,6 +153,7 @@ void RenderFrame() {
   }
 
   if (game.controllerPage) DrawControllerPageFills(backBuffer);
+  if (game.stickView) DrawStickViewFills(backBuffer);
   HDC dc = nullptr;
   if (backBuffer->GetDC(&dc) == DD_OK) DrawOverlay(dc);
 

@@ -3,6 +3,7 @@
 #
 #   scripts/web.sh            install what is missing, build, serve on port 8000 (or $KORVANE_WEB_PORT)
 #   scripts/web.sh --build    install what is missing and build only
+#   scripts/web.sh --dist [DIR]  build, then the folder and zip to put on a web server (packaging/web/dist.py)
 # FreeType is built from Debian's source package, fetched once into build-web/_deps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,6 +64,7 @@ cmake --build "$out" --target korvane
 if [ "${1:-}" = "--build" ]; then
   exit 0
 fi
+[ "${1:-}" != "--dist" ] || exec python3 packaging/web/dist.py "$out" ${2:+"$2"}
 port=${KORVANE_WEB_PORT:-8000}
 echo "Korvane in the browser: http://127.0.0.1:$port/korvane.html  (Ctrl+C stops the server)"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"

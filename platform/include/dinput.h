@@ -58,8 +58,14 @@ typedef DWORD* LPDWORD;
 #define DIPH_BYOFFSET 1
 #define DIPH_BYID 2
 
-/* Properties are named by small integers dressed up as GUID references. */
-#define MAKEDIPROP(prop) (*(const GUID*)(prop))
+/* Properties. DirectInput names them by small integers dressed up as GUID
+   references; binding a reference to an address that holds no GUID is
+   undefined behaviour (a sanitizer stops at the first odd one), so here each
+   is a GUID object of its own, holding its number. Callers only ever pass
+   the names; the layer tells them apart by address. */
+template <DWORD N>
+inline const GUID DIPROP_OBJECT = {N, 0, 0, {0}};
+#define MAKEDIPROP(prop) (DIPROP_OBJECT<(prop)>)
 #define DIPROP_BUFFERSIZE MAKEDIPROP(1)
 #define DIPROP_RANGE MAKEDIPROP(4)
 #define DIPROP_AUTOCENTER MAKEDIPROP(9)

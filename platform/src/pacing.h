@@ -30,11 +30,14 @@ bool InputPending();
 
 // Called by Flip with the back-end's clock and refresh period. The time at
 // which the frame now being flipped should be shown: `now` when it may be
-// shown at once (also when it is due within a few milliseconds: the loop is
-// awake anyway), else a later time to wait for.
+// shown at once (also when it is due within a quarter of a period, and at
+// most 4 ms: the loop is awake anyway), else a later time to wait for.
 uint64_t ShowTime(uint64_t now, uint64_t period);
 // The frame was shown at `now`: the grid moves on a period, and the input
-// it showed is no longer fresh.
+// it showed is no longer fresh. A frame shown a whole period or more after
+// its grid point (the process was stopped, a frame took long) starts the
+// grid again from itself, so that the frames after it do not rush to catch
+// up.
 void Shown(uint64_t now, uint64_t period);
 // Drawing is over for this display: the loop no longer waits for frames.
 void Stop();
@@ -45,9 +48,10 @@ void Stop();
 // milliseconds).
 uint64_t IdleUntil(uint64_t now);
 // When that wait ends, given the frame's time from IdleUntil and the next
-// timer's: a timer falling due shortly after the frame takes the frame with
-// it, drawn a few milliseconds late on the timer's wake-up instead of on one
-// of its own. A frame that shows input is never put off.
+// timer's: a timer falling due at most two fifths of a refresh period after
+// the frame takes the frame with it, drawn that much late on the timer's
+// wake-up instead of on one of its own. A frame that shows input is never
+// put off.
 uint64_t WakeTime(uint64_t frameAt, uint64_t timerAt);
 
 // Forgets everything (between tests).

@@ -1,6 +1,8 @@
 // rules_test.cpp - the game's rules, driven through the main window by real key and timer messages.
 #include <windows.h>
 
+#include <string>
+
 #include "controller.h"
 #include "game.h"
 #include "main_window.h"
@@ -56,11 +58,15 @@ TEST_F(RulesTest, KeyMapMovesMalletsAndRecordsEveryKey) {
   EXPECT_FALSE(quit);
 }
 
-TEST_F(RulesTest, F1TurnsTheControllerPageOnAndOffAndIsRecorded) {
+TEST_F(RulesTest, F1GoesToTheControllerPageTheStickViewAndBackAndIsRecorded) {
   Targets(0, 0);
-  for (bool page : {true, false, true}) {
+  struct Page {
+    bool controllerPage, stickView;
+  };
+  for (Page page : {Page{true, false}, Page{false, true}, Page{false, false}, Page{true, false}}) {
     Key(VK_F1);
-    EXPECT_EQ(game.controllerPage, page);
+    EXPECT_EQ(game.controllerPage, page.controllerPage);
+    EXPECT_EQ(game.stickView, page.stickView);
     EXPECT_EQ(game.lastKeyCode, VK_F1);
   }
   EXPECT_EQ(game.leftMalletSlot, 0);
@@ -127,6 +133,30 @@ TEST_F(RulesTest, BothSidesStrikeIndependentlyOnOneScore) {
   Key('D');
   Key('S');
   EXPECT_EQ(game.score, 2);
+}
+
+// Every key of a strike column strikes its own side, whatever its row, and
+// only that side; the strike ends 300 ms later.
+TEST_F(RulesTest, EveryStrikeKeyStrikesItsSideOnly) {
+  struct {
+    int vk;
+    bool left;
+  } strikes[] = {{'W', true}, {'S', true}, {'X', true}, {'E', false}, {'D', false}, {'C', false}};
+  Targets(2, 1);
+  Key('Z');
+  Key('F');
+  int score = 0;
+  for (auto& k : strikes) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(k.vk)));
+    Key(k.vk);
+    EXPECT_EQ(game.score, ++score);
+    EXPECT_EQ(game.leftStriking != 0, k.left);
+    EXPECT_EQ(game.rightStriking != 0, !k.left);
+    EXPECT_EQ(game.lastKeyCode, k.vk);
+    Run(300);
+    Targets(2, 1);  // the target ticks are due every 800 ms
+    ASSERT_FALSE(game.leftStriking || game.rightStriking);
+  }
 }
 
 TEST_F(RulesTest, TargetsAppearOnTheFirstTickAndNeverKeepTheirSlot) {

@@ -1,6 +1,7 @@
 // ddraw_conformance.cpp - DirectDraw 7 as the game relies on it, on our layer and on Windows: modes, the flipping chain, surfaces, blits, locks and device contexts.
 #include <windows.h>
 #include <ddraw.h>
+#include <mmsystem.h>
 
 #include <stdint.h>
 #include <string.h>
@@ -467,6 +468,229 @@ void Blits(IDirectDraw7* dd) {
   Case("");
 }
 
+// --- the game's own uses, each as one piece ---
+
+// The raw value of a colour on a 32-bit surface.
+uint32_t Raw(COLORREF c) { return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); }
+COLORREF FromRaw(uint32_t v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
+
+// Where a drawing left ink on a surface filled with one colour, read through Lock.
+struct Ink {
+  int count = 0, exact = 0, left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+  int foreign = 0;  // pixels that are neither the field, the ink, nor a blend of the two
+};
+Ink InkOn(IDirectDrawSurface7* s, int w, int h, uint32_t field, COLORREF ink, bool (*blend)(COLORREF)) {
+  Ink found;
+  Locked l(s);
+  if (!l.ok) {
+    found.foreign = -1;
+    return found;
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = l.At(x, y);
+      if (v == field) continue;
+      ++found.count;
+      found.exact += FromRaw(v) == ink;
+      found.foreign += !blend(FromRaw(v));
+      if (x < found.left) found.left = x;
+      if (x > found.right) found.right = x;
+      if (y < found.top) found.top = y;
+      if (y > found.bottom) found.bottom = y;
+    }
+  return found;
+}
+
+// Text on a 32-bit surface's context as the overlay draws it: the face and
+// the two sizes it asks for, top-left at the point given (the context's
+// default alignment), over a blue field.
+void SurfaceText(IDirectDraw7* dd) {
+  const uint32_t FIELD = 0x0000FF;
+  const int W = 240, H = 100, X = 10, Y = 8;
+  IDirectDrawSurface7* s = nullptr;
+  if (!CHECK_EQ(CreateOffscreen(dd, W, H, nullptr, &s), DD_OK)) return;
+  struct Row {
+    const char* name;
+    int cell;
+    const char* text;
+    bool defaults;  // the context as GetDC gives it: opaque, black on white
+    COLORREF ink;
+    bool (*blend)(COLORREF);
+  } rows[] = {
+      {"12, the context's defaults", 12, "Rate: 60.00 fps", true, RGB(0, 0, 0),
+       [](COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); }},  // black on white
+      {"12, transparent, black", 12, "Rate: 60.00 fps", false, RGB(0, 0, 0),
+       [](COLORREF c) { return GetRValue(c) == 0 && GetGValue(c) == 0; }},  // black over blue
+      {"56, transparent, red", 56, "20", false, RGB(255, 0, 0),
+       // red over blue, blended straight (ours) or gamma-corrected (Wine's large sizes)
+       [](COLORREF c) { return GetGValue(c) == 0 && GetRValue(c) + GetBValue(c) >= 240; }},
+  };
+  for (const Row& r : rows) {
+    Case("TextOutA on a surface, %s", r.name);
+    Fill(s, FIELD);
+    HDC dc = nullptr;
+    if (!CHECK_EQ(s->GetDC(&dc), DD_OK)) continue;
+    HFONT font = CreateFontA(r.cell, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma");
+    CHECK(font != nullptr);
+    HGDIOBJ kept = SelectObject(dc, font);
+    CHECK_EQ(SetTextColor(dc, r.ink), RGB(0, 0, 0));  // a fresh context writes black
+    int mode = SetBkMode(dc, r.defaults ? OPAQUE : TRANSPARENT);
+    CHECK_EQ(mode, OPAQUE);
+    CHECK(TextOutA(dc, X, Y, r.text, static_cast<int>(strlen(r.text))));
+    SelectObject(dc, kept);
+    s->ReleaseDC(dc);
+    DeleteObject(font);
+    Ink ink = InkOn(s, W, H, FIELD, r.ink, r.blend);
+    CHECK(ink.count > 20);
+    CHECK(ink.exact > 0);        // fully covered pixels are exactly the text colour
+    CHECK_EQ(ink.foreign, 0);    // and the rest blends it with the field (or the white box)
+    if (r.defaults) {
+      // The opaque box is the text's cell, from the point given.
+      CHECK_EQ(ink.left, X);
+      CHECK_EQ(ink.top, Y);
+      CHECK_EQ(ink.bottom, Y + r.cell - 1);
+    } else {
+      CHECK(ink.left >= X && ink.left <= X + r.cell / 8 + 1);
+      CHECK(ink.top >= Y);
+      CHECK(ink.bottom < Y + r.cell);
+      // The height given is the cell's, not the letters': a digit's ink is
+      // about three fifths of it, and the text sits on a baseline about four
+      // fifths down.
+      if (r.text[0] == '2') {
+        int tall = ink.bottom - ink.top + 1;
+        CHECK(tall * 100 >= r.cell * 50 && tall * 100 <= r.cell * 68);
+        CHECK((ink.bottom - Y) * 100 >= r.cell * 70 && (ink.bottom - Y) * 100 <= r.cell * 88);
+      } else {
+        CHECK(ink.bottom >= Y + r.cell * 3 / 4);  // the p's tail, below the baseline
+      }
+    }
+  }
+  s->Release();
+  Case("");
+}
+
+// The bitmap of conformance.rc: 5 x 4, 24 bits, every pixel different.
+const int GRADIENT_ID = 201;
+const int GRADIENT_W = 5, GRADIENT_H = 4;
+COLORREF Gradient(int x, int y) { return RGB(40 * x + 10, 50 * y + 20, 200 - 30 * x - 10 * y); }
+
+// A sprite made as the game makes one: a 24-bit DIB section from the
+// resources stretched into a 32-bit surface's context, the key colour found
+// by writing it through GDI and reading the raw value back, that value as
+// the source key (low = high), and a keyed BltFast of the sprite.
+void SpriteChain(IDirectDraw7* dd) {
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(GRADIENT_ID), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!CHECK(bitmap != nullptr)) return;
+  BITMAP bm;
+  memset(&bm, 0, sizeof(bm));
+  CHECK_EQ(GetObjectA(bitmap, sizeof(bm), &bm), static_cast<int>(sizeof(bm)));
+  CHECK_EQ(bm.bmBitsPixel, 24);
+  const COLORREF KEYED = Gradient(3, 2);  // the colour made transparent
+  const uint32_t FIELD = 0x102030;
+  struct Size {
+    const char* name;
+    int w, h;
+  } sizes[] = {{"the bitmap's size", GRADIENT_W, GRADIENT_H}, {"twice its size", 2 * GRADIENT_W, 2 * GRADIENT_H}};
+  for (const Size& size : sizes) {
+    Case("sprite chain, %s: StretchBlt into the surface's context", size.name);
+    IDirectDrawSurface7* sprite = nullptr;
+    if (!CHECK_EQ(CreateOffscreen(dd, static_cast<DWORD>(size.w), static_cast<DWORD>(size.h), nullptr, &sprite), DD_OK))
+      continue;
+    Fill(sprite, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HDC dc = nullptr;
+    if (CHECK_EQ(sprite->GetDC(&dc), DD_OK)) {
+      CHECK(StretchBlt(dc, 0, 0, size.w, size.h, memory, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY));
+      sprite->ReleaseDC(dc);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    auto spritePixel = [&](int x, int y) { return Raw(Gradient(x * GRADIENT_W / size.w, y * GRADIENT_H / size.h)); };
+    CHECK_EQ(Mismatches(sprite, size.w, size.h, spritePixel), 0);
+
+    Case("sprite chain, %s: the key colour's raw value", size.name);
+    uint32_t key = 0xDEADBEEF;
+    if (CHECK_EQ(sprite->GetDC(&dc), DD_OK)) {
+      COLORREF saved = GetPixel(dc, 0, 0);
+      CHECK_EQ(saved, Gradient(0, 0));
+      SetPixel(dc, 0, 0, KEYED);
+      sprite->ReleaseDC(dc);
+      {
+        Locked l(sprite);
+        if (CHECK(l.ok)) key = l.At(0, 0);
+      }
+      if (CHECK_EQ(sprite->GetDC(&dc), DD_OK)) {
+        SetPixel(dc, 0, 0, saved);
+        sprite->ReleaseDC(dc);
+      }
+    }
+    CHECK_EQ(key, Raw(KEYED));
+    CHECK_EQ(Mismatches(sprite, size.w, size.h, spritePixel), 0);  // (0, 0) as it was
+
+    Case("sprite chain, %s: SetColorKey and a keyed BltFast", size.name);
+    DDCOLORKEY ck = {key, key};
+    CHECK_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &ck), DD_OK);
+    IDirectDrawSurface7* dest = nullptr;
+    if (CHECK_EQ(CreateOffscreen(dd, 32, 24, nullptr, &dest), DD_OK)) {
+      Fill(dest, FIELD);
+      const int AT_X = 7, AT_Y = 5;
+      CHECK_EQ(dest->BltFast(AT_X, AT_Y, sprite, nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+      int hidden = 0;
+      CHECK_EQ(Mismatches(dest, 32, 24, [&](int x, int y) {
+                 bool inside = x >= AT_X && x < AT_X + size.w && y >= AT_Y && y < AT_Y + size.h;
+                 if (!inside) return FIELD;
+                 uint32_t v = spritePixel(x - AT_X, y - AT_Y);
+                 if (v == key) ++hidden;
+                 return v == key ? FIELD : v;
+               }),
+               0);
+      CHECK_EQ(hidden, size.w / GRADIENT_W * size.h / GRADIENT_H);  // the keyed pixel, however enlarged
+      dest->Release();
+    }
+    sprite->Release();
+  }
+  DeleteObject(bitmap);
+  Case("");
+}
+
+// Flip with DDFLIP_WAIT waits for the refresh: it is what holds the game's
+// loop to the display's rate.
+void FlipPacing(IDirectDraw7* dd) {
+  Case("Flip paced to the refresh");
+  DDSURFACEDESC2 d = Describe(DDSD_CAPS | DDSD_BACKBUFFERCOUNT);
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  d.dwBackBufferCount = 1;
+  IDirectDrawSurface7* primary = nullptr;
+  if (!CHECK_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK)) return;
+  DDSCAPS2 caps;
+  memset(&caps, 0, sizeof(caps));
+  caps.dwCaps = DDSCAPS_BACKBUFFER;
+  IDirectDrawSurface7* back = nullptr;
+  if (CHECK_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK)) {
+    DDSURFACEDESC2 mode = Describe(0);
+    dd->GetDisplayMode(&mode);
+    const DWORD hz = mode.dwRefreshRate ? mode.dwRefreshRate : 60;
+    const DWORD FLIPS = 20;
+    Fill(back, 0xFFFFFF);
+    primary->Flip(nullptr, DDFLIP_WAIT);
+    DWORD start = timeGetTime();
+    for (DWORD i = 0; i < FLIPS; ++i) {
+      Fill(back, i * 0x010101);
+      primary->Flip(nullptr, DDFLIP_WAIT);
+    }
+    DWORD took = timeGetTime() - start;
+    // N flips after one shown take at least N - 1 periods (a millisecond
+    // off for the clock's steps).
+    CHECK_DIVERGES(WINE, took + 1 >= (FLIPS - 1) * 1000 / hz,
+                   "Wine's Flip with DDFLIP_WAIT does not wait for the refresh under Xvfb");
+    back->Release();
+  }
+  primary->Release();
+  Case("");
+}
+
 void ReleaseOrder(HWND window) {
   Case("the DirectDraw object released before its surface");
   IDirectDraw7* dd = CreateDirectDraw();
@@ -502,6 +726,9 @@ int ConformanceMain() {
     FlippingChain(dd);
     Surfaces(dd);
     Blits(dd);
+    SurfaceText(dd);
+    SpriteChain(dd);
+    FlipPacing(dd);
     dd->RestoreDisplayMode();
     dd->SetCooperativeLevel(window, DDSCL_NORMAL);
     CHECK_EQ(dd->Release(), 0u);

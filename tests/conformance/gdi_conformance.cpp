@@ -46,13 +46,13 @@ std::vector<unsigned char> GradientFile() {
   return f;
 }
 
-// A DIB section of the given depth, top-down; its pixels at *bits.
-HBITMAP MakeDib(int w, int h, int bpp, void** bits) {
+// A DIB section of the given depth, top-down unless asked; its pixels at *bits.
+HBITMAP MakeDib(int w, int h, int bpp, void** bits, bool bottomUp = false) {
   BITMAPINFO info;
   memset(&info, 0, sizeof(info));
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biHeight = bottomUp ? h : -h;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = static_cast<WORD>(bpp);
   info.bmiHeader.biCompression = BI_RGB;
@@ -66,8 +66,8 @@ struct Canvas {
   HGDIOBJ previous = nullptr;
   void* bits = nullptr;
 
-  Canvas(int w, int h, int bpp, COLORREF fill) {
-    bitmap = MakeDib(w, h, bpp, &bits);
+  Canvas(int w, int h, int bpp, COLORREF fill, bool bottomUp = false) {
+    bitmap = MakeDib(w, h, bpp, &bits, bottomUp);
     dc = CreateCompatibleDC(nullptr);
     if (bitmap && dc) {
       previous = SelectObject(dc, bitmap);
@@ -177,8 +177,7 @@ void Loading() {
       // A 24-bit DIB section keeps the file's rows: bottom-up, blue, green, red.
       const unsigned char* first = static_cast<const unsigned char*>(bm.bmBits);
       COLORREF c = Gradient(0, GRADIENT_H - 1);
-      CHECK_DIVERGES(OURS, first[0] == GetBValue(c) && first[1] == GetGValue(c) && first[2] == GetRValue(c),
-                     "ours keeps every bitmap as 32-bit top-down rows");
+      CHECK(first[0] == GetBValue(c) && first[1] == GetGValue(c) && first[2] == GetRValue(c));
     }
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
@@ -197,6 +196,87 @@ void Loading() {
   BITMAP bm;
   CHECK_EQ(GetObjectA(bitmap, 4, &bm), 0);
   DeleteObject(bitmap);
+  Case("");
+}
+
+// A DIB section's bits are what GetObjectA says they are: a pixel read from
+// bmBits at the depth and row width it reports (rows bottom-up unless the
+// section was made top-down) is the pixel GDI drew there.
+COLORREF FromBits(const BITMAP& bm, bool bottomUp, int x, int y) {
+  const unsigned char* row =
+      static_cast<const unsigned char*>(bm.bmBits) + static_cast<size_t>(bottomUp ? bm.bmHeight - 1 - y : y) * bm.bmWidthBytes;
+  switch (bm.bmBitsPixel) {
+    case 32:
+    case 24: {
+      const unsigned char* p = row + x * (bm.bmBitsPixel / 8);
+      return RGB(p[2], p[1], p[0]);
+    }
+    case 16: {
+      WORD v = reinterpret_cast<const WORD*>(row)[x];
+      auto five = [](int f) { return (f << 3) | (f >> 2); };
+      return RGB(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
+    }
+    default:
+      return CLR_INVALID;
+  }
+}
+
+void BitsAsDeclared() {
+  struct Section {
+    const char* name;
+    int bpp;
+    bool bottomUp;  // made with a positive height, or loaded
+    bool loaded;    // the resource bitmap, as the game loads its sprites
+    int widthBytes;  // for 5 pixels
+  } sections[] = {
+      {"24 bits, bottom-up", 24, true, false, 16}, {"24 bits, top-down", 24, false, false, 16},
+      {"32 bits, bottom-up", 32, true, false, 20}, {"32 bits, top-down", 32, false, false, 20},
+      {"16 bits, bottom-up", 16, true, false, 12}, {"the resource bitmap", 24, true, true, 16},
+  };
+  for (const Section& s : sections) {
+    Case("bmBits as GetObjectA declares them: %s", s.name);
+    HBITMAP bitmap = nullptr;
+    if (s.loaded) {
+      bitmap = static_cast<HBITMAP>(
+          LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(GRADIENT_ID), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    } else {
+      BITMAPINFO info;
+      memset(&info, 0, sizeof(info));
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = GRADIENT_W;
+      info.bmiHeader.biHeight = s.bottomUp ? GRADIENT_H : -GRADIENT_H;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = static_cast<WORD>(s.bpp);
+      info.bmiHeader.biCompression = BI_RGB;
+      void* bits = nullptr;
+      bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      BITMAP bm;
+      memset(&bm, 0, sizeof(bm));
+      if (bitmap && GetObjectA(bitmap, sizeof(bm), &bm)) CHECK(bm.bmBits == bits);
+    }
+    if (!CHECK(bitmap != nullptr)) continue;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    if (!s.loaded)
+      for (int y = 0; y < GRADIENT_H; ++y)
+        for (int x = 0; x < GRADIENT_W; ++x) SetPixel(dc, x, y, Gradient(x, y));
+    BITMAP bm;
+    memset(&bm, 0, sizeof(bm));
+    CHECK_EQ(GetObjectA(bitmap, sizeof(bm), &bm), static_cast<int>(sizeof(bm)));
+    CHECK_EQ(bm.bmBitsPixel, s.bpp);
+    CHECK_EQ(bm.bmWidthBytes, s.widthBytes);
+    CHECK_EQ(bm.bmHeight, GRADIENT_H);
+    if (CHECK(bm.bmBits != nullptr)) {
+      int wrong = 0;
+      for (int y = 0; y < GRADIENT_H; ++y)
+        for (int x = 0; x < GRADIENT_W; ++x) wrong += FromBits(bm, s.bottomUp, x, y) != GetPixel(dc, x, y);
+      CHECK_EQ(wrong, 0);
+      if (s.bpp != 16) CHECK_EQ(FromBits(bm, s.bottomUp, 3, 1), Gradient(3, 1));  // exactly, at 24 and 32 bits
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    CHECK(DeleteObject(bitmap));
+  }
   Case("");
 }
 
@@ -271,15 +351,14 @@ void Pixels() {
     COLORREF set;
     COLORREF at16;  // what a 16-bit (5-5-5) bitmap keeps of it, each 5 bits read back as (v << 3) | (v >> 2)
     WORD raw16;     // as stored
-    bool exact16;   // at16 is the colour set
   } pixels[] = {
-      {RGB(0, 0, 0), RGB(0, 0, 0), 0x0000, true},
-      {RGB(255, 255, 255), RGB(255, 255, 255), 0x7FFF, true},
-      {RGB(255, 0, 0), RGB(255, 0, 0), 0x7C00, true},
-      {RGB(0, 255, 0), RGB(0, 255, 0), 0x03E0, true},
-      {RGB(0, 0, 255), RGB(0, 0, 255), 0x001F, true},
-      {RGB(0x12, 0x34, 0x56), RGB(0x10, 0x31, 0x52), 0x08CA, false},
-      {RGB(7, 8, 9), RGB(0, 8, 8), 0x0021, false},
+      {RGB(0, 0, 0), RGB(0, 0, 0), 0x0000},
+      {RGB(255, 255, 255), RGB(255, 255, 255), 0x7FFF},
+      {RGB(255, 0, 0), RGB(255, 0, 0), 0x7C00},
+      {RGB(0, 255, 0), RGB(0, 255, 0), 0x03E0},
+      {RGB(0, 0, 255), RGB(0, 0, 255), 0x001F},
+      {RGB(0x12, 0x34, 0x56), RGB(0x10, 0x31, 0x52), 0x08CA},
+      {RGB(7, 8, 9), RGB(0, 8, 8), 0x0021},
   };
   for (const Pixel& p : pixels) {
     Case("32 bits: 0x%06lx", static_cast<unsigned long>(p.set));
@@ -294,13 +373,9 @@ void Pixels() {
     if (!CHECK(c16.Ok())) continue;
     COLORREF stored = SetPixel(c16.dc, 0, 0, p.set);
     CHECK_EQ(GetPixel(c16.dc, 0, 0), stored);
-    if (p.exact16)
-      CHECK_EQ(stored, p.at16);
-    else
-      CHECK_EQ_DIVERGES(OURS, stored, p.at16, "ours keeps a 16-bit bitmap at 32 bits a pixel, so nothing is lost");
+    CHECK_EQ(stored, p.at16);
     const WORD* row = static_cast<const WORD*>(c16.bits);
-    CHECK_DIVERGES(OURS, row[0] == p.raw16 && row[1] == 0x7FFF,
-                   "ours keeps every bitmap as 32-bit rows, also a 16-bit one");
+    CHECK(row[0] == p.raw16 && row[1] == 0x7FFF);
   }
   Case("outside the bitmap");
   Canvas c(2, 2, 32, RGB(0, 0, 0));
@@ -311,13 +386,14 @@ void Pixels() {
 }
 
 // Text as the overlay draws it: a 16-pixel cell of "Tahoma" (whatever face
-// stands in for it), red on a blue field with a transparent background.
-void Text() {
+// stands in for it), red on a blue field with a transparent background, in
+// a top-down and a bottom-up bitmap.
+void Text(bool bottomUp) {
   const COLORREF FIELD = RGB(0, 0, 255), INK = RGB(255, 0, 0);
   const int W = 64, H = 32, X = 10, Y = 6, CELL = 16;
-  Canvas c(W, H, 32, FIELD);
+  Canvas c(W, H, 32, FIELD, bottomUp);
   if (!CHECK(c.Ok())) return;
-  Case("CreateFontA");
+  Case("CreateFontA, %s", bottomUp ? "bottom-up" : "top-down");
   HFONT font = CreateFontA(CELL, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
   if (!CHECK(font != nullptr)) return;
@@ -327,7 +403,7 @@ void Text() {
   CHECK_EQ(SetTextColor(c.dc, INK), RGB(0, 0, 0));
   CHECK_EQ(SetTextColor(c.dc, INK), INK);
 
-  Case("TextOutA with a transparent background");
+  Case("TextOutA with a transparent background, %s", bottomUp ? "bottom-up" : "top-down");
   CHECK(TextOutA(c.dc, X, Y, "Hg", 2));
   int ink = 0, exact = 0, left = W, right = -1, top = H, bottom = -1, notBlend = 0;
   int hLeftColumnTop = H, hBottom = -1;  // the H alone: its first stem
@@ -372,8 +448,10 @@ void Text() {
 int ConformanceMain() {
   ContextsAndObjects();
   Loading();
+  BitsAsDeclared();
   StretchCopies();
   Pixels();
-  Text();
+  Text(false);
+  Text(true);
   return conformance::Summary("gdi_conformance");
 }

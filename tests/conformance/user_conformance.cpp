@@ -562,6 +562,72 @@ void KeyTranslation() {
   Case("");
 }
 
+// The keys the game reads, as the keyboard hands them to the window that
+// has it: which message, which virtual-key code, and Alt's context bit.
+struct KeyMessage {
+  UINT message;
+  WPARAM vk;
+  bool alt;  // lParam's context bit
+};
+
+std::vector<KeyMessage> KeysFor(std::vector<BYTE> downs) {
+  for (BYTE vk : downs) keybd_event(vk, 0, 0, 0);
+  for (size_t i = downs.size(); i-- > 0;) keybd_event(downs[i], 0, KEYEVENTF_KEYUP, 0);
+  std::vector<KeyMessage> out;
+  MSG m;
+  DWORD start = timeGetTime();
+  // The system's input thread may take a moment to hand the keys over.
+  while (out.size() < downs.size() * 2 && timeGetTime() - start < PATIENCE_MS) {
+    if (PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_SYSKEYUP, PM_REMOVE))
+      out.push_back({m.message, m.wParam, (m.lParam & ALT_CONTEXT) != 0});
+  }
+  Spin(50);  // nothing more may follow
+  while (PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_SYSKEYUP, PM_REMOVE))
+    out.push_back({m.message, m.wParam, (m.lParam & ALT_CONTEXT) != 0});
+  return out;
+}
+
+void KeyMessages() {
+  HWND w = Make();
+  ShowWindow(w, SW_SHOW);  // shown, it is the active window and takes the keys
+  // What showing brings (activation, painting) is handled, not just taken:
+  // a WM_PAINT taken without painting comes back at once.
+  MSG m;
+  DWORD start = timeGetTime();
+  while (timeGetTime() - start < 100)
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  struct Stroke {
+    const char* name;
+    std::vector<BYTE> keys;  // pressed in order, released in reverse
+    std::vector<KeyMessage> expected;
+  } strokes[] = {
+      {"Esc", {VK_ESCAPE}, {{WM_KEYDOWN, 0x1B, false}, {WM_KEYUP, 0x1B, false}}},
+      {"F1", {VK_F1}, {{WM_KEYDOWN, 0x70, false}, {WM_KEYUP, 0x70, false}}},
+      {"F10", {VK_F10}, {{WM_SYSKEYDOWN, 0x79, false}, {WM_SYSKEYUP, 0x79, false}}},
+      {"C", {'C'}, {{WM_KEYDOWN, 0x43, false}, {WM_KEYUP, 0x43, false}}},
+      {"Alt", {VK_MENU}, {{WM_SYSKEYDOWN, 0x12, true}, {WM_SYSKEYUP, 0x12, false}}},
+      {"Alt+C", {VK_MENU, 'C'},
+       {{WM_SYSKEYDOWN, 0x12, true}, {WM_SYSKEYDOWN, 0x43, true}, {WM_SYSKEYUP, 0x43, true}}},
+  };
+  for (const Stroke& s : strokes) {
+    Case("keyboard: %s", s.name);
+    std::vector<KeyMessage> got = KeysFor(s.keys);
+    // Alt's own release after a combination is left out: which message it
+    // comes as depends on what the system made of the combination.
+    if (s.keys.size() > 1 && got.size() == s.expected.size() + 1) got.pop_back();
+    if (CHECK_EQ(got.size(), s.expected.size())) {
+      for (size_t i = 0; i < got.size(); ++i) {
+        CHECK_EQ(got[i].message, s.expected[i].message);
+        CHECK_EQ(got[i].vk, s.expected[i].vk);
+        CHECK_EQ(got[i].alt, s.expected[i].alt);
+      }
+    }
+  }
+  DestroyWindow(w);
+  Drain();
+  Case("");
+}
+
 #ifdef _WIN32
 void IgnoreSignal(int) {}
 #endif
@@ -600,6 +666,7 @@ int ConformanceMain() {
   ThreadTimers();
   Clocks(tickAtStart);
   KeyTranslation();
+  KeyMessages();
   TerminationSignal();
   return conformance::Summary("user_conformance");
 }

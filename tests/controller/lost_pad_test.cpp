@@ -61,6 +61,7 @@ TEST_P(LostPadTest, AHeldButtonStopsScoringAndTheMalletStays) {
   Play(20);
   EXPECT_TRUE(framereader::RowReads(fake, PAGE_STATUS_Y, "no sample", 129));
   EXPECT_EQ(controllerSample.rgbButtons[1], 0);
+  Key(VK_F1);  // on through the stick view, back to the default rows
   Key(VK_F1);
 
   // Back again with the button still held: it scores again.

@@ -264,6 +264,8 @@ TEST(StickGeometry, InnerDeadZoneIsTheSmallestDeflectionBeyondTheRest) {
       {"no samples", {}, false, 0},
       {"only the rest: nothing moved beyond it", {{0, true, 400, 1000}, {10, true, 400, 1000}}, false, 0},
       {"no rest to measure from", {{0, true, 800, 1000}, {10, true, 700, 1000}}, false, 0},
+      {"from rest straight to the edge", {{0, true, 400, 1000}, {10, true, 400, 1000}, {20, true, 800, 1000}}, false,
+       0},
       // A push from rest one unit a poll: the steps within the rest's
       // tolerance (6 of 400) cannot be told from jitter; the first beyond it can.
       {"no dead zone: the first step beyond the rest's tolerance",

@@ -119,9 +119,11 @@ TEST_F(ControllerPageTest, F1AgainGivesBackTheDefaultFrameExactly) {
   fake.SetPadButton(pad, backend::PAD_BUTTON_EAST, true);
   Start();
   Play(100);
-  Key(VK_F1);  // so that the last key reads the same in every frame below
+  Key(VK_F1);  // round both pages, so that the last key reads the same in every frame below
+  Key(VK_F1);
   FrameAfterKey(VK_F1);
   ASSERT_FALSE(game.controllerPage);
+  ASSERT_FALSE(game.stickView);
   std::vector<uint32_t> before = fake.LastFrame();
   EXPECT_TRUE(RowReads(fake, ROW_RIGHT_BUTTON_Y, "Right Button Down   = Yes", STRIP));
 
@@ -131,7 +133,12 @@ TEST_F(ControllerPageTest, F1AgainGivesBackTheDefaultFrameExactly) {
   EXPECT_TRUE(RowReads(fake, PAGE_LAYOUT_Y, "gamepad, standard layout", STRIP));
 
   FrameAfterKey(VK_F1);
+  ASSERT_TRUE(game.stickView);
+  EXPECT_TRUE(fake.LastFrame() != before);
+
+  FrameAfterKey(VK_F1);
   EXPECT_FALSE(game.controllerPage);
+  EXPECT_FALSE(game.stickView);
   EXPECT_EQ(game.lastKeyCode, VK_F1);
   EXPECT_TRUE(fake.LastFrame() == before);
 }

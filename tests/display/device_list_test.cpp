@@ -126,8 +126,10 @@ TEST_F(DeviceListTest, ListsEveryControllerWithItsIdentityAndFollowsPlugging) {
   EXPECT_TRUE(ListRow(3, "      " + guids[2] + "   6 axes  13 buttons  1 POVs   force feedback: yes"));
   EXPECT_EQ(InkIn(fake, 0, DEVICE_LIST_FIRST_Y + 4 * DEVICE_LIST_ROW_STEP, 640, DEVICE_LIST_FORCE_Y), 0);
 
-  // Off the page the frame is the game's own again, and nothing is listed.
+  // Off the page (through the stick view) the frame is the game's own again, and nothing is listed.
   Press(VK_F1);
+  Press(VK_F1);
+  ASSERT_FALSE(game.controllerPage || game.stickView);
   EXPECT_EQ(InkIn(fake, 0, DEVICE_LIST_TOP, 129, 480), 0);
 }
 

@@ -30,6 +30,13 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The no-throw form too (std::stable_sort's buffer takes it): left to the
+// runtime, it would not pair with the delete above.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  ++gNews;
+  return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace backend {
 namespace {

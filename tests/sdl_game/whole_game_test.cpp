@@ -245,7 +245,9 @@ TEST_P(WholeGameTest, F1ShowsTheControllerPageWithPressedButtonsLit) {
                      [&sc, other] { return CellLit(sc, other, false); },
                  });
                }});
-  script_.Add({"F1 again brings the default rows back", [] { PressKey(SDL_SCANCODE_F1); },
+  script_.Add({"F1 again shows the stick view", [] { PressKey(SDL_SCANCODE_F1); },
+               [] { return Until({[] { return Is("the stick view", game.stickView, true); }}); }});
+  script_.Add({"F1 once more brings the default rows back", [] { PressKey(SDL_SCANCODE_F1); },
                [this] {
                  ShownFrame& sc = script_.View();
                  return Until({

@@ -6,6 +6,7 @@
 #include "render.h"
 #include "force_test.h"
 #include "pad_list.h"
+#include "stick_view.h"
 
 inline void ResetGameGlobals() {
   game = GameState{};
@@ -13,6 +14,7 @@ inline void ResetGameGlobals() {
   controllerSample = RestingSample();
   ResetPadMeter(&padMeter);
   frameRate = FrameRateMeter{};
+  stickView = StickView{};
   FillSlotTables();
   StopForceTest(&forceTest);
   forceTest = ForceTest{};

@@ -18,17 +18,21 @@ import sys
 def signature(step):
     """What must agree between the two runs at a step."""
     shown = step["shown"]
-    left = shown.get("left_mallet")
+    left, right = shown.get("left_mallet"), shown.get("right_mallet")
     strike = step["step"].startswith(("strike", "held strike"))
     score = shown.get("score")
+
+    def hit_under(mallet, side):
+        return [slot for slot, kind in shown.get(side + "_targets", []) if kind == "hit"] == (
+            [mallet[0]] if mallet and mallet[1] == "striking" else [])
     out = {
-        # A strike goes where that run's target stood.
+        # A strike goes where that run's target stood, and its mallet stays there.
         "left_mallet": (left[1] if strike else left) if left else None,
-        "right_mallet": shown.get("right_mallet"),
+        "right_mallet": (right[1] if strike else right) if right else None,
         "left_targets": sorted(kind for _, kind in shown.get("left_targets", [])),
         "right_targets": sorted(kind for _, kind in shown.get("right_targets", [])),
-        "left_hit_under_mallet": [slot for slot, kind in shown.get("left_targets", []) if kind == "hit"]
-        == ([left[0]] if left and left[1] == "striking" else []),
+        "left_hit_under_mallet": hit_under(left, "left"),
+        "right_hit_under_mallet": hit_under(right, "right"),
         # Points of strikes that were over before a shot caught them (tried again) do not count.
         "score": score - step.get("unseen", 0) if score is not None else None,
         "last_key": shown.get("last_key"),

@@ -8,7 +8,7 @@ OVERLAY_TEXT is what that build's overlay_text helper printed, so the score
 and the last key's code on the screen are read with the same text rasteriser
 that drew them. The script:
 Q, A, Z, R, F, V, then a strike on the left target where a screenshot finds
-it, then a held strike key. After each step the state shown is written to
+it, then a held strike key, then strikes on the right target with C and E. After each step the state shown is written to
 OUT.json with what the game's rules make of the step; compare_runs.py holds
 each run to that and the two runs to each other. Escape is left to the caller.
 """
@@ -177,26 +177,37 @@ class Player:
         if not ok:
             print("play: %-24s      expected %s" % ("", describe(expected)))
 
-    def expect(self, left, right, left_target=("any", "normal"), score=None, key=ord("W")):
+    def expect(self, left, right, left_target=("any", "normal"), score=None, key=ord("W"),
+               right_target=("any", "normal")):
         return {"left_mallet": list(left), "right_mallet": list(right), "left_target": list(left_target),
-                "right_target": ["any", "normal"], "score": self.points if score is None else score,
+                "right_target": list(right_target), "score": self.points if score is None else score,
                 "last_key": key}
 
-    def strike(self, name, hold):
-        """Moves the left mallet onto the left target found in a shot and strikes it, the key
-        pressed or held. Records the strike as shown and, for a held key, the frame after
-        the strike's end while it is still held."""
-        right = [2, "raised"]
+    def strike(self, name, hold, side="left", key="w"):
+        """Moves a side's mallet onto its target found in a shot and strikes it with key, pressed
+        or held. Records the strike as shown and, for a held key, the frame after the strike's
+        end while it is still held. The other mallet stays where it is."""
+        moves = "qaz" if side == "left" else "rfv"
+        code = ord(key.upper())
+
+        def expect(slot, pose, target):
+            mallets = {side: [slot, pose], ("right" if side == "left" else "left"): self.mallets[
+                "right" if side == "left" else "left"]}
+            targets = {side + "_target": target}
+            return self.expect(mallets["left"], mallets["right"], targets.get("left_target", ("any", "normal")),
+                               key=code, right_target=targets.get("right_target", ("any", "normal")))
+
         for _ in range(TRIES):
             before = self.shot()
-            slot = next((s for s, kind in before["left_targets"] if kind == "normal"), None)
+            slot = next((s for s, kind in before[side + "_targets"] if kind == "normal"), None)
             if slot is None or before["score"] is None:
                 time.sleep(0.1)
                 continue
-            self.keys("qaz"[slot])
+            self.keys(moves[slot])
+            self.mallets[side] = [slot, "raised"]
             self.xdotool("windowfocus", "--sync", self.window)
             pressed = time.time()
-            self.xdotool("keydown" if hold else "key", "w")
+            self.xdotool("keydown" if hold else "key", key)
             seen = None
             while time.time() - pressed < 1.0:
                 state = self.shot()
@@ -205,31 +216,33 @@ class Player:
                     break
             if seen is None:  # the target jumped before the key: no point
                 if hold:
-                    self.xdotool("keyup", "w")
+                    self.xdotool("keyup", key)
                 time.sleep(0.2)
                 continue
+            expected = expect(slot, "striking", [slot, "hit"])
             if seen["score"] != self.points + 1:  # a strike is one point
-                self.record(name, seen, self.expect([slot, "striking"], right, [slot, "hit"], score=self.points + 1))
+                expected["score"] = self.points + 1
+                self.record(name, seen, expected)
                 return
             self.points += 1
-            expected = self.expect([slot, "striking"], right, [slot, "hit"])
+            expected = expect(slot, "striking", [slot, "hit"])
             if not matches(seen, expected):  # over before a shot caught it, or the target jumped away at once
                 self.unseen += 1
                 if hold:
-                    self.xdotool("keyup", "w")
+                    self.xdotool("keyup", key)
                 time.sleep(STRIKE_SHOWN_S + 0.2)
                 continue
             self.record(name, seen, expected)
+            after = expect(slot, "raised", ("any", "normal"))
             if hold:
                 time.sleep(max(0.0, pressed + HOLD_S - time.time()))
                 held = self.shot()
-                self.xdotool("keyup", "w")
-                self.record(name + ", still held", held, self.expect([slot, "raised"], right))
+                self.xdotool("keyup", key)
+                self.record(name + ", still held", held, after)
             else:
-                self.record(name + ", after 300 ms", self.settle(self.expect([slot, "raised"], right)),
-                            self.expect([slot, "raised"], right))
+                self.record(name + ", after 300 ms", self.settle(after), after)
             return
-        self.record(name, self.shot(), {"left_mallet": ["a strike shown within %d tries" % TRIES]})
+        self.record(name, self.shot(), {side + "_mallet": ["a strike shown within %d tries" % TRIES]})
 
     def play(self):
         first = self.shot()
@@ -247,8 +260,12 @@ class Player:
             self.keys(key.lower())
             expected = self.expect(left, right, key=ord(key))
             self.record(key, self.settle(expected), expected)
+        self.mallets = {"left": left, "right": right}
         self.strike("strike", hold=False)
         self.strike("held strike", hold=True)
+        # The other strike column's keys, on the right: a key that stopped striking shows here.
+        self.strike("strike right C", hold=False, side="right", key="c")
+        self.strike("strike right E", hold=False, side="right", key="e")
         return self.steps
 
 

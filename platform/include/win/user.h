@@ -194,6 +194,14 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
+/* Synthesised keyboard input: the key goes into the input queue of the
+   window that takes keys, as one from the keyboard would, WM_SYSKEYDOWN /
+   WM_SYSKEYUP for F10, Alt itself and any key while a synthesised Alt is
+   down, WM_KEYDOWN / WM_KEYUP otherwise. The scan code and extra
+   information are not kept. Nothing happens without such a window. */
+#define KEYEVENTF_KEYUP 0x0002
+void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extraInfo);
+
 /* Timers. With a window, the id names the timer and a second call for a
    running id restarts its period. Without one, id 0 makes a new timer whose
    identifier is returned. 0 on failure. */

@@ -23,11 +23,10 @@ struct Damage {
 // One drawing, told exactly enough that the same drawing made again, onto the
 // same pixels, is known to give the same pixels.
 struct Drawing {
-  enum Kind : uint8_t { FILL, COPY, TEXT, PIXEL } kind = FILL;
-  RECT box{};
+  enum Kind : uint8_t { FILL, COPY, TEXT } kind = FILL;
+  RECT box{};  // FILL, COPY: where; TEXT: the point it is drawn at (left, top)
   // FILL: the value. COPY: the source's identity and version, and its key
   // (or KEY_NONE). TEXT: the face and the colour and background mode.
-  // PIXEL: the colour.
   uint64_t a = 0, b = 0, c = 0;
   RECT source{};                        // COPY
   const void* sourceSurface = nullptr;  // COPY: to copy again from; not part of what the drawing is

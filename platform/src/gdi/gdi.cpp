@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -63,9 +64,9 @@ Font& SystemFont() { return Lasting<Font>(); }
 // (1 x 1) and selected back, and deleting it does nothing.
 Bitmap& StockBitmap() {
   Bitmap& b = Lasting<Bitmap>();
-  if (b.pixels.empty()) {
+  if (b.bits.empty()) {
     b.width = b.height = 1;
-    b.pixels.assign(1, 0);
+    b.Allocate();
   }
   return b;
 }
@@ -75,34 +76,69 @@ Bitmap& StockBitmap() {
 uint32_t ColorToRaw(int bpp, COLORREF c) {
   uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
   if (bpp == 16) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+  if (bpp == RGB555) return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
   return (r << 16) | (g << 8) | b;
 }
 
 COLORREF RawToColor(int bpp, uint32_t raw) {
+  // Narrow fields widen by repeating their top bits, so white stays white.
+  auto five = [](uint32_t v) { return (v << 3) | (v >> 2); };
   if (bpp == 16) {
-    // Widen each field by repeating its top bits, so white stays white.
     uint32_t r = (raw >> 11) & 0x1F, g = (raw >> 5) & 0x3F, b = raw & 0x1F;
-    return RGB((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
+    return RGB(five(r), (g << 2) | (g >> 4), five(b));
   }
+  if (bpp == RGB555) return RGB(five((raw >> 10) & 0x1F), five((raw >> 5) & 0x1F), five(raw & 0x1F));
   return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
 }
 
+namespace {
+
+uint32_t Load(const uint8_t* row, int bpp, int x) {
+  switch (bpp) {
+    case 24: {
+      const uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x);
+      return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+    case 16:
+    case RGB555:
+      return reinterpret_cast<const uint16_t*>(row)[x];
+    default:
+      return reinterpret_cast<const uint32_t*>(row)[x];
+  }
+}
+
+void Store(uint8_t* row, int bpp, int x, uint32_t raw) {
+  switch (bpp) {
+    case 24: {
+      uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x);
+      p[0] = static_cast<uint8_t>(raw), p[1] = static_cast<uint8_t>(raw >> 8), p[2] = static_cast<uint8_t>(raw >> 16);
+      break;
+    }
+    case 16:
+    case RGB555:
+      reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(raw);
+      break;
+    default:
+      reinterpret_cast<uint32_t*>(row)[x] = raw;
+  }
+}
+
+}  // namespace
+
 COLORREF ReadPixel(const PixelTarget& t, int x, int y) {
   if (t.Empty() || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
-  const uint8_t* row = t.Bits() + static_cast<ptrdiff_t>(y) * t.pitch;
-  if (t.bpp == 16) return RawToColor(16, reinterpret_cast<const uint16_t*>(row)[x]);
-  return RawToColor(32, reinterpret_cast<const uint32_t*>(row)[x]);
+  const uint8_t* row = t.Read() + static_cast<ptrdiff_t>(y) * t.pitch;
+  // 24-bit pixels are stored blue first: as raw values they read as 0x00RRGGBB.
+  return RawToColor(t.bpp == 24 ? 32 : t.bpp, Load(row, t.bpp, x));
 }
 
 COLORREF WritePixel(const PixelTarget& t, int x, int y, COLORREF color) {
   if (t.Empty() || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
-  uint8_t* row = t.Bits() + static_cast<ptrdiff_t>(y) * t.pitch;
-  uint32_t raw = ColorToRaw(t.bpp, color);
-  if (t.bpp == 16)
-    reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(raw);
-  else
-    reinterpret_cast<uint32_t*>(row)[x] = raw;
-  return RawToColor(t.bpp, raw);
+  uint8_t* row = t.Write(x, y, x + 1, y + 1).Bits() + static_cast<ptrdiff_t>(y) * t.pitch;
+  int format = t.bpp == 24 ? 32 : t.bpp;
+  uint32_t raw = ColorToRaw(format, color);
+  Store(row, t.bpp, x, raw);
+  return RawToColor(format, raw);
 }
 
 DC* FindDC(HDC dc) {
@@ -219,10 +255,10 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
   bm.bmType = 0;
   bm.bmWidth = b->width;
   bm.bmHeight = b->height;
-  bm.bmWidthBytes = ((b->width * b->sourceBpp + 31) / 32) * 4;
+  bm.bmWidthBytes = b->Stride();
   bm.bmPlanes = 1;
-  bm.bmBitsPixel = static_cast<WORD>(b->sourceBpp);
-  bm.bmBits = b->pixels.data();
+  bm.bmBitsPixel = static_cast<WORD>(b->bitsPerPixel);
+  bm.bmBits = b->bits.data();
   *static_cast<BITMAP*>(out) = bm;
   return sizeof(BITMAP);
 }
@@ -238,9 +274,10 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   gdi::Bitmap* b = gdi::NewBitmap();
   b->width = static_cast<int>(w);
   b->height = static_cast<int>(ht);
-  b->sourceBpp = bpp;
-  b->pixels.assign(static_cast<size_t>(w * ht), 0);
-  if (bits) *bits = b->pixels.data();
+  b->bitsPerPixel = bpp;
+  b->bottomUp = h.biHeight > 0;
+  b->Allocate();
+  if (bits) *bits = b->bits.data();
   return reinterpret_cast<HBITMAP>(static_cast<gdi::Object*>(b));
 }
 
@@ -259,17 +296,34 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (height < 0) y += height + 1, height = -height;
   if (sw < 0) sx += sw + 1, sw = -sw;
   if (sh < 0) sy += sh + 1, sh = -sh;
-  dt.Touch(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
-  const gdi::PixelTarget dp = dt.Settled(), sp = st.Settled();
+  const gdi::PixelTarget dp = dt.Write(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
+  const uint8_t* sbits = st.Read();
+  const gdi::PixelTarget sp(const_cast<uint8_t*>(sbits), st.width, st.height, st.pitch, st.bpp);
   uint8_t* dbits = dp.Bits();
-  const uint8_t* sbits = sp.Bits();
-  bool fast = dt.bpp == 32 && st.bpp == 32;
+  // The game's sprites: a 24-bit bitmap into a 32-bit surface, and 32 into 32.
+  bool fast = dt.bpp == 32 && (st.bpp == 32 || st.bpp == 24);
   for (int row = 0; row < height; ++row) {
     int dy = y + row;
     if (dy < 0 || dy >= dt.height) continue;
     int64_t srow = static_cast<int64_t>(row) * sh / height;
     int syy = sy + static_cast<int>(flipY ? sh - 1 - srow : srow);
     if (syy < 0 || syy >= st.height) continue;
+    const uint8_t* in = sbits + static_cast<ptrdiff_t>(syy) * st.pitch;
+    if (fast && width == sw && !flipX) {
+      // Unscaled columns, as the game copies its sprites: whole rows at once.
+      int first = std::max({0, -x, -sx}), last = std::min({width, dt.width - x, st.width - sx});
+      if (first >= last) continue;
+      size_t n = static_cast<size_t>(last - first);
+      uint32_t* out = reinterpret_cast<uint32_t*>(dbits + static_cast<ptrdiff_t>(dy) * dt.pitch) + (x + first);
+      if (st.bpp == 32) {
+        std::memmove(out, reinterpret_cast<const uint32_t*>(in) + (sx + first), sizeof(uint32_t) * n);  // may be one bitmap
+        continue;
+      }
+      const uint8_t* p = in + 3 * static_cast<ptrdiff_t>(sx + first);  // blue, green, red
+      for (size_t i = 0; i < n; ++i, p += 3)
+        out[i] = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+      continue;
+    }
     for (int col = 0; col < width; ++col) {
       int dx = x + col;
       if (dx < 0 || dx >= dt.width) continue;
@@ -277,8 +331,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
       int sxx = sx + static_cast<int>(flipX ? sw - 1 - scol : scol);
       if (sxx < 0 || sxx >= st.width) continue;
       if (fast) {
-        reinterpret_cast<uint32_t*>(dbits + static_cast<ptrdiff_t>(dy) * dt.pitch)[dx] =
-            reinterpret_cast<const uint32_t*>(sbits + static_cast<ptrdiff_t>(syy) * st.pitch)[sxx];
+        reinterpret_cast<uint32_t*>(dbits + static_cast<ptrdiff_t>(dy) * dt.pitch)[dx] = gdi::Load(in, st.bpp, sxx);
       } else {
         gdi::WritePixel(dp, dx, dy, gdi::ReadPixel(sp, sxx, syy));
       }
@@ -301,9 +354,5 @@ COLORREF GetPixel(HDC handle, int x, int y) {
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
   DC* dc = gdi::FindDC(handle);
   if (!dc) return CLR_INVALID;
-  gdi::PixelTarget t = dc->Target();
-  COLORREF c = color & 0x00FFFFFF;
-  if (t.Touch(x, y, static_cast<LONG>(x) + 1, static_cast<LONG>(y) + 1, gdi::DrawnPixel{x, y, c}))
-    return gdi::ReadPixel(t, x, y);  // there already
-  return gdi::WritePixel(t, x, y, c);
+  return gdi::WritePixel(dc->Target(), x, y, color & 0x00FFFFFF);
 }

@@ -22,23 +22,37 @@ const platform::Resource* FindBitmapResource(LPCSTR name) {
   return platform::FindResourceByName(platform::ResourceType::BITMAP, name);
 }
 
+// A bottom-up DIB section, as a .bmp file's rows mostly are: 32 bits a
+// pixel for a 32-bit file, 24 for every other depth (a palette or 16-bit
+// masks are not kept).
 HBITMAP MakeBitmap(const image::Bitmap& decoded, int cx, int cy) {
   gdi::Bitmap* b = gdi::NewBitmap();
-  b->sourceBpp = decoded.bitsPerPixel;
-  if (cx <= 0 || cy <= 0 || (cx == decoded.width && cy == decoded.height)) {
-    b->width = decoded.width;
-    b->height = decoded.height;
-    b->pixels = decoded.pixels;
-  } else {
+  bool asked = cx > 0 && cy > 0 && (cx != decoded.width || cy != decoded.height);
+  b->width = asked ? cx : decoded.width;
+  b->height = asked ? cy : decoded.height;
+  b->bitsPerPixel = decoded.bitsPerPixel == 32 ? 32 : 24;
+  b->bottomUp = true;
+  b->Allocate();
+  gdi::PixelTarget t = b->Target();
+  uint8_t* top = t.Bits();
+  for (int y = 0; y < b->height; ++y) {
     // An asked-for size scales the picture by nearest pixel.
-    b->width = cx;
-    b->height = cy;
-    b->pixels.resize(static_cast<size_t>(cx) * cy);
-    for (int y = 0; y < cy; ++y)
-      for (int x = 0; x < cx; ++x)
-        b->pixels[static_cast<size_t>(y) * cx + x] =
-            decoded.pixels[static_cast<size_t>(static_cast<int64_t>(y) * decoded.height / cy) * decoded.width +
-                           static_cast<size_t>(static_cast<int64_t>(x) * decoded.width / cx)];
+    size_t sy = asked ? static_cast<size_t>(static_cast<int64_t>(y) * decoded.height / cy) : static_cast<size_t>(y);
+    const uint32_t* in = decoded.pixels.data() + sy * static_cast<size_t>(decoded.width);
+    uint8_t* out = top + static_cast<ptrdiff_t>(y) * t.pitch;
+    auto at = [&](int x) {
+      return in[asked ? static_cast<size_t>(static_cast<int64_t>(x) * decoded.width / cx) : static_cast<size_t>(x)];
+    };
+    if (b->bitsPerPixel == 32) {
+      for (int x = 0; x < b->width; ++x) reinterpret_cast<uint32_t*>(out)[x] = at(x);
+      continue;
+    }
+    for (int x = 0; x < b->width; ++x, out += 3) {
+      uint32_t v = at(x);
+      out[0] = static_cast<uint8_t>(v);  // blue, green, red
+      out[1] = static_cast<uint8_t>(v >> 8);
+      out[2] = static_cast<uint8_t>(v >> 16);
+    }
   }
   return reinterpret_cast<HBITMAP>(static_cast<gdi::Object*>(b));
 }

@@ -60,22 +60,22 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
   font::SizedFace* face = gdi::FaceOf(dc->font);
   if (t.Empty() || !face || length == 0) return TRUE;
 
-  if (t.Watched()) {
-    // What the text covers: every glyph's box and, when opaque, its cell.
-    LONG left = x, right = x, pen = x, top = y, bottom = static_cast<LONG>(y) + font::CellHeight(face);
-    for (int i = 0; i < length; ++i) {
-      const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
-      if (!g) continue;
-      left = std::min<LONG>(left, pen + g->left);
-      right = std::max<LONG>(right, std::max<LONG>(pen + g->left + g->width, pen + g->advance));
-      top = std::min<LONG>(top, static_cast<LONG>(y) + g->top);
-      bottom = std::max<LONG>(bottom, static_cast<LONG>(y) + g->top + g->height);
-      pen += g->advance;
-    }
-    if (t.Touch(left, top, right, bottom, gdi::DrawnText{face, dc->textColor, dc->bkMode, x, y, text, length}))
-      return TRUE;  // the surface shows this very text already
+  // What the text covers, which the target is told: every glyph's box and,
+  // when opaque, its cell.
+  LONG left = x, right = x, pen = x, top = y, bottom = static_cast<LONG>(y) + font::CellHeight(face);
+  for (int i = 0; i < length; ++i) {
+    const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
+    if (!g) continue;
+    left = std::min<LONG>(left, pen + g->left);
+    right = std::max<LONG>(right, std::max<LONG>(pen + g->left + g->width, pen + g->advance));
+    top = std::min<LONG>(top, static_cast<LONG>(y) + g->top);
+    bottom = std::max<LONG>(bottom, static_cast<LONG>(y) + g->top + g->height);
+    pen += g->advance;
   }
-  gdi::PaintText(t, face, dc->textColor, dc->bkMode, x, y, text, length);
+  gdi::PixelTarget out =
+      t.WriteText(RECT{left, top, right, bottom}, gdi::TextRun{face, dc->textColor, dc->bkMode, x, y, text, length});
+  if (out.Empty()) return TRUE;  // the surface shows this very text already
+  gdi::PaintText(out, face, dc->textColor, dc->bkMode, x, y, text, length);
   return TRUE;
 }
 
@@ -84,14 +84,14 @@ namespace gdi {
 void PaintText(const PixelTarget& target, const void* faceHandle, COLORREF colour, int bkMode, int x, int y,
                const char* text, int length) {
   auto* face = static_cast<font::SizedFace*>(const_cast<void*>(faceHandle));
-  const PixelTarget t = target.Settled();
+  const PixelTarget& t = target;
   if (bkMode == OPAQUE) {
     // An opaque background box in white, the default background colour.
     int advance = font::DrawText(face, nullptr, 0, 0, 0, x, y, text, length, 0);  // measures only
     for (int row = 0; row < font::CellHeight(face); ++row)
       for (int col = 0; col < advance; ++col) WritePixel(t, x + col, y + row, RGB(255, 255, 255));
   }
-  if (t.bpp == 32) {
+  if (t.bpp == 32 && t.pitch > 0) {
     font::DrawText(face, reinterpret_cast<uint32_t*>(t.Bits()), t.width, t.height, t.pitch / 4, x, y, text, length,
                    ColorToRaw(32, colour));
     return;
@@ -108,7 +108,7 @@ void PaintText(const PixelTarget& target, const void* faceHandle, COLORREF colou
         if (a == 0) continue;
         COLORREF d = ReadPixel(t, px, py);
         if (d == CLR_INVALID) continue;
-        auto mix = [a](int dst, int src) { return dst + ((src - dst) * a + 127) / 255; };
+        auto mix = [a](int dst, int src) { return dst + ((src - dst) * a + (src < dst ? -127 : 127)) / 255; };  // rounded
         WritePixel(t, px, py,
                    RGB(mix(GetRValue(d), GetRValue(colour)), mix(GetGValue(d), GetGValue(colour)),
                        mix(GetBValue(d), GetBValue(colour))));

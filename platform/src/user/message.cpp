@@ -69,6 +69,18 @@ void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Input().push_back(m);
 }
 
+// A key as Windows queues it: Alt combinations, F10 and Alt itself are
+// system keys.
+void QueueKey(HWND target, const backend::Event& e) {
+  bool down = e.type == backend::EventType::KEY_DOWN;
+  bool sys = e.alt || e.vk == VK_F10 || e.vk == VK_MENU;
+  UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  QueueInput(target, msg, static_cast<WPARAM>(e.vk), KeyLParam(e, down));
+  if (down) pacing::NoteInput();
+}
+
+bool gSynthesisedAlt = false;  // keybd_event's VK_MENU is down
+
 // Moves whatever the back-end has seen into the input queue, as the
 // messages Windows would make of it.
 void PumpBackend() {
@@ -80,15 +92,9 @@ void PumpBackend() {
     if (!target) continue;
     switch (e.type) {
       case backend::EventType::KEY_DOWN:
-      case backend::EventType::KEY_UP: {
-        bool down = e.type == backend::EventType::KEY_DOWN;
-        // Alt combinations, F10 and Alt itself are system keys.
-        bool sys = e.alt || e.vk == VK_F10 || e.vk == VK_MENU;
-        UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-        QueueInput(target, msg, static_cast<WPARAM>(e.vk), KeyLParam(e, down));
-        if (down) pacing::NoteInput();
+      case backend::EventType::KEY_UP:
+        QueueKey(target, e);
         break;
-      }
       case backend::EventType::CLOSE_REQUEST:
         QueueInput(target, WM_SYSCOMMAND, SC_CLOSE, 0);
         pacing::NoteInput();
@@ -167,6 +173,7 @@ void ResetMessages() {
   gQuitPending = false;
   gQuitCode = 0;
   gNextThreadTimerId = 1;
+  gSynthesisedAlt = false;
   pacing::Reset();
 }
 
@@ -274,6 +281,18 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void PostQuitMessage(int exitCode) {
   platform::gQuitPending = true;
   platform::gQuitCode = exitCode;
+}
+
+void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR) {
+  HWND target = platform::InputWindow();
+  if (!target) return;
+  backend::Event e;
+  bool down = (flags & KEYEVENTF_KEYUP) == 0;
+  e.type = down ? backend::EventType::KEY_DOWN : backend::EventType::KEY_UP;
+  e.vk = vk;
+  if (vk == VK_MENU) platform::gSynthesisedAlt = down;
+  e.alt = platform::gSynthesisedAlt;
+  platform::QueueKey(target, e);
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT periodMs, TIMERPROC callback) {

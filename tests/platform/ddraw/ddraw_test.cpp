@@ -172,6 +172,107 @@ TEST_F(DDrawTest, TextLeftOutIsDrawnAgainWhenTheFrameStopsRepeating) {
   DeleteObject(font);
 }
 
+// A drawing through a context that the frame cache knows nothing special
+// about, in a frame that so far repeats the one before: the frame shown is
+// the one drawn, pixel for pixel as the same calls give on a surface never
+// drawn on before, and the flip reports where it changed.
+TEST_F(DDrawTest, AnyOtherDrawingThroughAContextInARepeatedFrameGivesThePixelsDrawn) {
+  enum When { BEFORE_THE_SPRITE, AFTER_THE_TEXT };
+  struct Case {
+    const char* what;
+    When when;
+    COLORREF (*step)(HDC dc, HDC memory);  // its answer is compared too
+    int x, y;                              // a pixel it draws, or -1
+    uint32_t colour;                       // what that pixel shows
+  } cases[] = {
+      {"BitBlt from a memory context", AFTER_THE_TEXT,
+       [](HDC dc, HDC memory) -> COLORREF { return BitBlt(dc, 400, 300, 3, 3, memory, 0, 0, SRCCOPY); }, 402, 302,
+       RED},
+      {"StretchBlt over the sprite", AFTER_THE_TEXT,
+       [](HDC dc, HDC memory) -> COLORREF { return StretchBlt(dc, 198, 98, 6, 6, memory, 0, 0, 3, 3, SRCCOPY); },
+       202, 102, RED},
+      {"BitBlt onto the text's place, before the sprite", BEFORE_THE_SPRITE,
+       [](HDC dc, HDC memory) -> COLORREF { return BitBlt(dc, 4, 4, 3, 3, memory, 0, 0, SRCCOPY); }, 5, 5, RED},
+      {"SetPixel before the sprite", BEFORE_THE_SPRITE,
+       [](HDC dc, HDC) { return SetPixel(dc, 300, 300, RGB(0, 255, 0)); }, 300, 300, 0x00FF00},
+      {"GetPixel where the sprite was, before it is drawn", BEFORE_THE_SPRITE,
+       [](HDC dc, HDC) { return GetPixel(dc, 202, 102); }, -1, -1, 0},
+      {"GetPixel on the text", AFTER_THE_TEXT, [](HDC dc, HDC) { return GetPixel(dc, 6, 10); }, -1, -1, 0},
+  };
+  HFONT font = CreateFontA(12, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma");
+  void* bits = nullptr;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = 3;
+  info.bmiHeader.biHeight = -3;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HBITMAP red = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ keptBitmap = SelectObject(memory, red);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) SetPixel(memory, x, y, RGB(255, 0, 0));
+  sprite = MakeSprite(6, 6, BLUE);
+  IDirectDrawSurface7* fresh = nullptr;
+  auto covered = [&](int x, int y) {
+    for (const backend::Rect& r : fake.LastChanged())
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+  };
+  // The frame: white, the sprite, a line of text; with the case's step.
+  auto frame = [&](IDirectDrawSurface7* s, const Case* c) {
+    COLORREF answer = CLR_INVALID;
+    Fill(s, WHITE);
+    HDC dc = nullptr;
+    if (c && c->when == BEFORE_THE_SPRITE) {
+      EXPECT_EQ(s->GetDC(&dc), DD_OK);
+      answer = c->step(dc, memory);
+      s->ReleaseDC(dc);
+    }
+    EXPECT_EQ(s->BltFast(200, 100, sprite, nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+    EXPECT_EQ(s->GetDC(&dc), DD_OK);
+    HGDIOBJ kept = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutA(dc, 5, 5, "Left 12", 7);
+    if (c && c->when == AFTER_THE_TEXT) answer = c->step(dc, memory);
+    SelectObject(dc, kept);
+    s->ReleaseDC(dc);
+    return answer;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i) {
+      frame(back, nullptr);
+      Flip();
+    }
+    ASSERT_EQ(fake.LastChangedCount(), 0);
+    COLORREF answer = frame(back, &c);
+    Flip();
+    fresh = MakeOffscreen(dd, 640, 480);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(answer, frame(fresh, &c));
+    std::vector<uint32_t> shown = fake.LastFrame();
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) wrong += shown[static_cast<size_t>(y) * 640 + x] != Pixel(fresh, x, y);
+    EXPECT_EQ(wrong, 0);
+    if (c.x >= 0) {
+      EXPECT_EQ(fake.LastFramePixel(c.x, c.y), c.colour);
+      EXPECT_TRUE(covered(c.x, c.y));
+    } else {
+      EXPECT_EQ(fake.LastChangedCount(), 0);  // a read changes nothing
+    }
+    fresh->Release();
+    fresh = nullptr;
+  }
+  SelectObject(memory, keptBitmap);
+  DeleteDC(memory);
+  DeleteObject(red);
+  DeleteObject(font);
+}
+
 // A frame that repeats the frame before, drawing for drawing, holds what
 // was copied when it was copied, whatever happens to the source afterwards.
 TEST_F(DDrawTest, ACopyKeepsItsPixelsWhenTheSourceIsWrittenOrReleasedAfterwards) {
