@@ -478,7 +478,7 @@ class DirectInput final : public ComObject<IDirectInput8A> {
     int id = b->PadOpen(index);
     if (id < 0) return DIERR_DEVICENOTREG;
     int caps = b->PadRumble(id, nullptr);
-    if (info.instance) rumbleCaps_.emplace_back(info.instance, caps);
+    Remember(info.instance, caps);
     *device = new Device(b, id, DescribePad(index, info), known ? &identity : nullptr, caps);
     return DI_OK;
   }
@@ -511,8 +511,18 @@ class DirectInput final : public ComObject<IDirectInput8A> {
       if (d->OnPad(b, id)) held = true;
     int caps = b->PadRumble(id, nullptr);
     if (!held) b->PadClose(id);
-    if (info.instance) rumbleCaps_.emplace_back(info.instance, caps);
+    Remember(info.instance, caps);
     return caps;
+  }
+
+  void Remember(uint32_t instance, int caps) {
+    if (!instance) return;
+    for (auto& known : rumbleCaps_)
+      if (known.first == instance) {
+        known.second = caps;
+        return;
+      }
+    rumbleCaps_.emplace_back(instance, caps);
   }
 
   backend::Backend* backend_;
