@@ -62,9 +62,10 @@ void DeviceEntryText(int place, int row, char* out, size_t size) {
                 static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
                 g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
   if (e.capsKnown)
-    std::snprintf(out, size, "      %s   %lu axes  %lu buttons  %lu POVs   force feedback: %s", guid,
+    std::snprintf(out, size, "      %s   %lu axes  %lu buttons  %lu POV%s   force feedback: %s", guid,
                   static_cast<unsigned long>(e.caps.dwAxes), static_cast<unsigned long>(e.caps.dwButtons),
-                  static_cast<unsigned long>(e.caps.dwPOVs), (e.caps.dwFlags & DIDC_FORCEFEEDBACK) ? "yes" : "no");
+                  static_cast<unsigned long>(e.caps.dwPOVs), e.caps.dwPOVs == 1 ? "" : "s",
+                  (e.caps.dwFlags & DIDC_FORCEFEEDBACK) ? "yes" : "no");
   else
     std::snprintf(out, size, "      %s   capabilities unknown", guid);
 }

@@ -109,11 +109,11 @@ TEST_F(DeviceListTest, ListsEveryControllerWithItsIdentityAndFollowsPlugging) {
   EXPECT_TRUE(RowReads(fake, DEVICE_LIST_TITLE_Y,
                        "Controllers attached: 3   F2: play with the next   F3: force-feedback test   "));
   EXPECT_TRUE(ListRow(0, "> 1. Pad A  (instance: Pad A)   VID 045E  PID 028E"));
-  EXPECT_TRUE(ListRow(1, "      " + guids[0] + "   6 axes  13 buttons  1 POVs   force feedback: yes"));
+  EXPECT_TRUE(ListRow(1, "      " + guids[0] + "   6 axes  13 buttons  1 POV   force feedback: yes"));
   EXPECT_TRUE(ListRow(2, "  2. Pad B  (instance: Pad B)   VID 054C  PID 09CC"));
-  EXPECT_TRUE(ListRow(3, "      " + guids[1] + "   6 axes  13 buttons  1 POVs   force feedback: no"));
+  EXPECT_TRUE(ListRow(3, "      " + guids[1] + "   6 axes  13 buttons  1 POV   force feedback: no"));
   EXPECT_TRUE(ListRow(4, "  3. Pad C  (instance: Pad C)   VID 057E  PID 2009"));
-  EXPECT_TRUE(ListRow(5, "      " + guids[2] + "   6 axes  13 buttons  1 POVs   force feedback: yes"));
+  EXPECT_TRUE(ListRow(5, "      " + guids[2] + "   6 axes  13 buttons  1 POV   force feedback: yes"));
   EXPECT_TRUE(RowReads(fake, DEVICE_LIST_FORCE_Y, "F3 force-feedback test: not played yet"));
 
   // B goes: within a second the list has two, C moved up with its own guid.
@@ -123,7 +123,7 @@ TEST_F(DeviceListTest, ListsEveryControllerWithItsIdentityAndFollowsPlugging) {
   EXPECT_TRUE(RowReads(fake, DEVICE_LIST_TITLE_Y,
                        "Controllers attached: 2   F2: play with the next   F3: force-feedback test   "));
   EXPECT_TRUE(ListRow(2, "  2. Pad C  (instance: Pad C)   VID 057E  PID 2009"));
-  EXPECT_TRUE(ListRow(3, "      " + guids[2] + "   6 axes  13 buttons  1 POVs   force feedback: yes"));
+  EXPECT_TRUE(ListRow(3, "      " + guids[2] + "   6 axes  13 buttons  1 POV   force feedback: yes"));
   EXPECT_EQ(InkIn(fake, 0, DEVICE_LIST_FIRST_Y + 4 * DEVICE_LIST_ROW_STEP, 640, DEVICE_LIST_FORCE_Y), 0);
 
   // Off the page (through the stick view) the frame is the game's own again, and nothing is listed.
