@@ -64,7 +64,12 @@ SdlRumble::Haptic* SdlRumble::HapticFor(int id, SDL_Joystick* joystick) {
   Haptic h;
   h.id = id;
   h.joystick = instance;
-  if (!hapticUp_ && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) hapticUp_ = true;
+  // Haptic services are started once, when the first pad without rumble
+  // motors is asked about; a system that refuses them is not asked again.
+  if (!hapticTried_) {
+    hapticTried_ = true;
+    hapticUp_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+  }
   if (hapticUp_ && SDL_JoystickIsHaptic(joystick) == SDL_TRUE) {
     h.haptic = SDL_HapticOpenFromJoystick(joystick);
     if (h.haptic) {

@@ -39,6 +39,7 @@ class SdlRumble {
   Haptic* HapticFor(int id, SDL_Joystick* joystick);
   static void Close(Haptic* h);
 
+  bool hapticTried_ = false;
   bool hapticUp_ = false;
   std::vector<Haptic> haptics_;
 };
