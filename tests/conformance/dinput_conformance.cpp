@@ -84,7 +84,9 @@ void ForceFeedbackLayout() {
                     "ours makes each property a GUID object holding its number");
   CHECK_EQ_DIVERGES(OURS, static_cast<const void*>(&DIPROP_VIDPID), reinterpret_cast<const void*>(24),
                     "ours makes each property a GUID object holding its number");
-  CHECK_ON(OURS, DIPROP_AUTOCENTER.Data1 == 9 && DIPROP_VIDPID.Data1 == 24);
+  // Read only on ours: elsewhere the names are the numbers' addresses.
+  CHECK_ON(OURS, conformance::Running() == conformance::OURS && DIPROP_AUTOCENTER.Data1 == 9 &&
+                     DIPROP_VIDPID.Data1 == 24);
   CHECK_EQ(GUID_ConstantForce.Data1, 0x13541C20u);
   CHECK_EQ(GUID_Sine.Data1, 0x13541C23u);
   CHECK(memcmp(GUID_ConstantForce.Data4, GUID_Sine.Data4, 8) == 0 && GUID_Sine.Data2 == 0x8E33);
