@@ -89,6 +89,11 @@ class Package(unittest.TestCase):
         # The libraries the program links and the face it asks fontconfig for, and nothing else.
         needed = {"libc6", "libgcc-s1", "libstdc++6", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1",
                   "fonts-dejavu-core"}
+        # A build that found wayland-client links it, to look for a seat before SDL's Wayland start-up.
+        linked = subprocess.run(["objdump", "-p", os.path.join(BUILD, "korvane")], capture_output=True,
+                                text=True, check=True).stdout
+        if re.search(r"NEEDED\s+libwayland-client\.so", linked):
+            needed.add("libwayland-client0")
         named = {re.match(r"[^ (]+", d.strip()).group(0) for d in fields["Depends"].split(",")}
         self.assertEqual(named, needed)
         status = run("dpkg-query", "--admindir=" + self.path("var/lib/dpkg"), "-W", "-f=${Status}", "korvane")

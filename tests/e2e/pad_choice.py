@@ -26,7 +26,8 @@ def Names(n):
 class PadChoice(unittest.TestCase):
     def setUp(self):
         self.xvfb = Xvfb()
-        self.game = PadGame(self.xvfb, env={"KORVANE_VPAD_COUNT": str(PADS), "KORVANE_VPAD_RUMBLE": "1"})
+        self.game = PadGame(self.xvfb, env={"KORVANE_VPAD_COUNT": str(PADS), "KORVANE_VPAD_MODELS": "1",
+                                                 "KORVANE_VPAD_RUMBLE": "1"})
         self.assertTrue(self.game.wait_for("attach", PADS), "the pads never came:\n" + self.game.error_output())
         self.assertTrue(self.game.wait_for("read", 3), "the game never read a pad:\n" + self.game.error_output())
         self.page()

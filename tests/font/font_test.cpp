@@ -212,6 +212,30 @@ TEST(FontDraw, BlendFollowsCoverage) {
   EXPECT_GT(partial, 0);
 }
 
+// The one blend every text pixel of the layer goes through (32-bit surfaces
+// in DrawText, other depths pixel by pixel): the nearest value to dst moved
+// by alpha/255 towards the colour, darkening as well as lightening, in any
+// byte order, the top byte kept.
+TEST(FontDraw, BlendPixelIsTheNearestValueBothWays) {
+  for (int a = 0; a <= 255; a += 3) {
+    for (int d = 0; d <= 255; d += 17) {
+      for (int c : {0, 1, 77, 128, 254, 255}) {
+        uint32_t dst = 0x5A000000u | static_cast<uint32_t>(d) << 16 | static_cast<uint32_t>(255 - d) << 8 |
+                       static_cast<uint32_t>(d);
+        uint32_t colour = static_cast<uint32_t>(c) << 16 | static_cast<uint32_t>(255 - c) << 8 |
+                          static_cast<uint32_t>(c);
+        uint32_t out = font::BlendPixel(dst, colour, static_cast<uint32_t>(a));
+        ASSERT_EQ(out >> 24, 0x5Au);
+        for (int shift = 0; shift <= 16; shift += 8) {
+          int dd = (dst >> shift) & 0xFF, cc = (colour >> shift) & 0xFF, o = (out >> shift) & 0xFF;
+          double exact = dd + (cc - dd) * a / 255.0;
+          ASSERT_LE(std::abs(o - exact), 0.5 + 1e-9) << "a " << a << " dst " << dd << " colour " << cc;
+        }
+      }
+    }
+  }
+}
+
 TEST(FontDraw, InkLiesInTheCellAndStartsAtX) {
   struct Case {
     int cellHeight;

@@ -49,6 +49,26 @@ void Frames() {
   std::printf("found %d of %d, ink %s\n", found, asked, ink ? "yes" : "no");
 }
 
+// The overlay's two sizes of text, drawn as the game draws them, as one
+// checksum of every pixel (FNV-1a) and a count of the pixels text touched.
+void TextPixels() {
+  const int width = 640, height = 120;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, WHITE);
+  const char small[] = "Rate:  60.00 fps  Left   X:   -400, Y:      0";
+  const char large[] = "0123456789";
+  font::DrawText(font::GetFace("Tahoma", 12, 0, false), pixels.data(), width, height, width, 5, 5, small,
+                 static_cast<int>(sizeof small - 1), 0x000000);
+  font::DrawText(font::GetFace("Tahoma", 56, 0, false), pixels.data(), width, height, width, 5, 30, large,
+                 static_cast<int>(sizeof large - 1), 0xFF0000);
+  uint32_t hash = 2166136261u;
+  int touched = 0;
+  for (uint32_t p : pixels) {
+    touched += p != WHITE;
+    for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ ((p >> shift) & 0xFFu)) * 16777619u;
+  }
+  std::printf("pixels %08x, %d touched\n", hash, touched);
+}
+
 }  // namespace
 
 const char* ScenarioAsked() { return std::getenv(SCENARIO_VARIABLE); }
@@ -64,6 +84,8 @@ int RunScenario(const std::string& name) {
     // Given back before exit, where the sanitizers read files of their own.
     for (int fd : taken) close(fd);
     std::printf("descriptors exhausted: %s\n", exhausted ? "yes" : "no");
+  } else if (name == "text pixels") {
+    TextPixels();
   } else if (name == "warm-up") {
     font::WarmUp();
     Frames();

@@ -15,17 +15,18 @@ CHROMIUM = os.environ.get("KORVANE_CHROMIUM") or shutil.which("chromium") or "ch
 
 
 class Server:
-    """python3's http.server on 127.0.0.1 at a free port, serving one folder."""
+    """An HTTP server on 127.0.0.1 at a free port, serving one folder (this file run as a program), with
+    extra response headers when given (say a Permissions-Policy)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, headers=None):
         self.proc = subprocess.Popen(
-            ["python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder],
+            ["python3", "-u", os.path.abspath(__file__), "serve", folder, json.dumps(headers or {})],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self.proc.stdout.readline()
         match = re.search(r"port (\d+)", line)
         if not match:
             self.close()
-            raise RuntimeError("http.server did not start: " + line)
+            raise RuntimeError("the page server did not start: " + line)
         self.base = "http://127.0.0.1:%s/" % match.group(1)
 
     def close(self):
@@ -34,6 +35,24 @@ class Server:
             self.proc.wait()
         if self.proc.stdout:
             self.proc.stdout.close()
+
+
+def serve(folder, headers):
+    import functools
+    import http.server
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def end_headers(self):
+            for name, value in headers.items():
+                self.send_header(name, value)
+            super().end_headers()
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+    print("serving on port %d" % server.server_address[1], flush=True)
+    server.serve_forever()
 
 
 def _high_fd(fd):
@@ -241,3 +260,9 @@ class Picture:
     def at(self, x, y):
         row, i = self.rows[y], x * self.channels
         return row[i], row[i + 1], row[i + 2]
+
+
+if __name__ == "__main__":
+    import sys
+    if len(sys.argv) == 4 and sys.argv[1] == "serve":
+        serve(sys.argv[2], json.loads(sys.argv[3]))

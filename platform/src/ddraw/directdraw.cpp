@@ -100,6 +100,8 @@ class DirectDraw final : public platform::ComObject<IDirectDraw7> {
     desc->ddpfPixelFormat.dwRBitMask = 0xFF0000;
     desc->ddpfPixelFormat.dwGBitMask = 0x00FF00;
     desc->ddpfPixelFormat.dwBBitMask = 0x0000FF;
+    // The rate a flip paces to.
+    if (backend::Backend* b = platform::OpenBackend()) desc->dwRefreshRate = static_cast<DWORD>(b->RefreshHz());
     return DD_OK;
   }
 

@@ -71,7 +71,6 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
   // The pixel work alone.
   void FillRect(const RECT& r, uint32_t value);
   void CopyPixels(const RECT& d, const Surface& src, const RECT& s, bool keyed);
-  uint32_t Get(int x, int y) const;
 
   // --- flip (flip.cpp)
   // Where the new front differs from the frame presented before, which the

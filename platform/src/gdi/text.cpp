@@ -96,7 +96,7 @@ void PaintText(const PixelTarget& target, const void* faceHandle, COLORREF colou
                    ColorToRaw(32, colour));
     return;
   }
-  // Other depths blend pixel by pixel through the colour conversions.
+  // Other depths blend pixel by pixel through the colour conversions, with the same blend.
   int pen = x;
   for (int i = 0; i < length; ++i) {
     const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
@@ -108,10 +108,7 @@ void PaintText(const PixelTarget& target, const void* faceHandle, COLORREF colou
         if (a == 0) continue;
         COLORREF d = ReadPixel(t, px, py);
         if (d == CLR_INVALID) continue;
-        auto mix = [a](int dst, int src) { return dst + ((src - dst) * a + (src < dst ? -127 : 127)) / 255; };  // rounded
-        WritePixel(t, px, py,
-                   RGB(mix(GetRValue(d), GetRValue(colour)), mix(GetGValue(d), GetGValue(colour)),
-                       mix(GetBValue(d), GetBValue(colour))));
+        WritePixel(t, px, py, font::BlendPixel(d, colour, static_cast<uint32_t>(a)));
       }
     }
     pen += g->advance;

@@ -198,7 +198,7 @@ int FakeBackend::PadOpen(int index) {
 }
 
 bool FakeBackend::PadRead(int id, PadSample* out) {
-  if (id < 0 || id >= static_cast<int>(deviceOfId_.size())) return false;
+  if (id < 0 || id >= static_cast<int>(deviceOfId_.size()) || deviceOfId_[id] < 0) return false;
   SyncPads();
   if (uint32_t instance = table_.Reading(id)) {
     for (size_t i = 0; i < pads_.size(); ++i)

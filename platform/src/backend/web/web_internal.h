@@ -25,6 +25,7 @@ struct WebBackend::Impl {
   int pictureWidth = 0, pictureHeight = 0;
   std::vector<uint8_t> rgba;  // the canvas's picture, 4 bytes a pixel
   bool wholePicture = true;   // the canvas does not show rgba yet
+  double layoutRatio = 0;     // the device-pixel ratio the canvas was last fitted for
 
   uint64_t lastYield = 0;
   bool presentedSinceYield = false;

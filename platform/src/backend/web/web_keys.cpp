@@ -1,7 +1,8 @@
 // web_keys.cpp - the page's keyboard, focus and visibility as the back-end's events and foreground state.
 #include <emscripten/html5.h>
 
-#include "backend/sdl/key_map.h"
+#include "backend/common/key_table.h"
+#include "backend/common/wait.h"
 #include "key_codes.h"
 #include "web_internal.h"
 #include "web_script.h"
@@ -13,7 +14,7 @@ namespace backend {
 // browser keeps its shortcuts with Ctrl or the system key, reload (F5),
 // full screen (F11) and the developer tools (F12).
 bool WebBackend::Impl::Key(const char* code, bool down, bool alt, bool ctrl, bool meta, bool repeat) {
-  int vk = VirtualKeyFromScancode(UsbUsageFromKeyCode(code));
+  int vk = VirtualKeyFromUsbUsage(UsbUsageFromKeyCode(code));
   if (vk == 0) return false;
   Event out;
   out.type = down ? EventType::KEY_DOWN : EventType::KEY_UP;
@@ -43,7 +44,7 @@ EM_BOOL WebBackend::Impl::OnVisibility(int, const EmscriptenVisibilityChangeEven
 
 void WebBackend::Impl::Push(const Event& e) {
   events.push_back(e);
-  if (e.type == EventType::KEY_DOWN || e.type == EventType::CLOSE_REQUEST) script::Wake();
+  if (EndsWait(e)) script::Wake();
 }
 
 void WebBackend::Impl::ListenToKeys() {

@@ -1,4 +1,4 @@
-// web_pads.cpp - gamepads from the Gamepad API through the back-end's own bounded reader.
+// web_pads.cpp - gamepads from the Gamepad API through the back-end's own bounded reader, over the pad table.
 #include "web_pads.h"
 
 #include <algorithm>
@@ -22,39 +22,52 @@ static_assert(READ_BUTTONS >= 17 && READ_BUTTONS <= 32, "one mask of pressed but
 }  // namespace
 
 bool WebPads::Sample() {
-  // No Gamepad API, or a page that may not use it, has no pads; a call
-  // that threw has none this time.
   script::PadsAnswer answer = script::SamplePads();
-  slots_.clear();
-  if (answer != script::PadsAnswer::READ) return answer != script::PadsAnswer::FAILED;
-  int count = script::PadSlotCount(MAX_SLOTS);
-  slots_.assign(static_cast<size_t>(std::max(count, 0)), Slot{});
+  if (answer == script::PadsAnswer::FAILED) return false;
+  int count = answer == script::PadsAnswer::READ ? script::PadSlotCount(MAX_SLOTS) : 0;
+  std::vector<Slot> now(static_cast<size_t>(std::max(count, 0)));
   for (int s = 0; s < count; ++s) {
-    Slot& slot = slots_[static_cast<size_t>(s)];
+    Slot& slot = now[static_cast<size_t>(s)];
     slot.connected = script::PadConnected(s, &slot.standard);
-    if (slot.connected) script::PadId(s, slot.id, sizeof slot.id);
+    if (!slot.connected) continue;
+    script::PadId(s, slot.id, sizeof slot.id);
+    // The browser names no attachment: a slot that held nothing or another
+    // device at the last look holds a new one.
+    const Slot* before = static_cast<size_t>(s) < slots_.size() ? &slots_[static_cast<size_t>(s)] : nullptr;
+    bool same = before && before->connected && std::strcmp(before->id, slot.id) == 0;
+    slot.instance = same ? before->instance : ++lastInstance_;
   }
+  slots_.swap(now);
+  listed_.clear();
+  for (const Slot& slot : slots_) {
+    if (!slot.connected) continue;
+    PadDevice d;
+    d.instance = slot.instance;
+    GuidFromGamepadId(slot.id, d.guid);
+    d.name = slot.id;
+    // A slot's index is handed to whatever pad comes next, and the browser
+    // tells no serial: identical pads cannot be told apart here.
+    listed_.push_back(d);
+  }
+  table_.Sync(listed_);
   return true;
 }
 
-int WebPads::SlotOfDevice(int index) const {
-  if (index < 0) return -1;
-  for (size_t s = 0; s < slots_.size(); ++s) {
-    if (!slots_[s].connected) continue;
-    if (index-- == 0) return static_cast<int>(s);
-  }
+int WebPads::SlotOf(uint32_t instance) const {
+  if (instance == 0) return -1;
+  for (size_t s = 0; s < slots_.size(); ++s)
+    if (slots_[s].connected && slots_[s].instance == instance) return static_cast<int>(s);
   return -1;
 }
 
-bool WebPads::SlotTaken(int slot, size_t except) const {
-  for (size_t id = 0; id < pads_.size(); ++id)
-    if (id != except && pads_[id].open && pads_[id].slot == slot) return true;
-  return false;
+int WebPads::SlotOfDevice(int index) const {
+  if (index < 0 || index >= static_cast<int>(listed_.size())) return -1;
+  return SlotOf(listed_[static_cast<size_t>(index)].instance);
 }
 
 int WebPads::Count() {
   Sample();
-  return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.connected; }));
+  return static_cast<int>(listed_.size());
 }
 
 bool WebPads::Describe(int index, PadInfo* out) {
@@ -66,62 +79,20 @@ bool WebPads::Describe(int index, PadInfo* out) {
   std::snprintf(out->name, sizeof out->name, "%s", found.id);
   GuidFromGamepadId(found.id, out->guid);
   out->isGamepad = found.standard;
+  out->instance = found.instance;
   return true;
 }
 
 int WebPads::Open(int index) {
   Sample();
   int slot = SlotOfDevice(index);
-  if (slot < 0) return -1;
-  for (size_t id = 0; id < pads_.size(); ++id)
-    if (pads_[id].open && pads_[id].slot == slot) return static_cast<int>(id);
-  Pad pad;
-  pad.open = true;
-  pad.id = slots_[static_cast<size_t>(slot)].id;
-  pad.slot = slot;
-  pads_.push_back(pad);
-  return static_cast<int>(pads_.size()) - 1;
-}
-
-// A pad that went is taken back only from a slot that was free of its id
-// at some sample since: of two identical pads, the one that stayed plugged
-// in is another player's.
-void WebPads::Reattach(size_t self) {
-  Pad& pad = pads_[self];
-  for (size_t s = 0; s < slots_.size() && s < 64; ++s) {
-    const Slot& slot = slots_[s];
-    bool same = slot.connected && pad.id == slot.id;
-    if (!same) pad.stayed &= ~(uint64_t{1} << s);
-  }
-  for (size_t s = 0; s < slots_.size() && s < 64; ++s) {
-    const Slot& slot = slots_[s];
-    int at = static_cast<int>(s);
-    if (!slot.connected || SlotTaken(at, self) || (pad.stayed >> s & 1)) continue;
-    if (pad.id != slot.id) continue;
-    pad.slot = at;
-    return;
-  }
+  return slot < 0 ? -1 : table_.Open(slots_[static_cast<size_t>(slot)].instance);
 }
 
 bool WebPads::Read(int id, PadSample* out) {
-  if (id < 0 || id >= static_cast<int>(pads_.size()) || !pads_[static_cast<size_t>(id)].open) return false;
-  size_t self = static_cast<size_t>(id);
-  // A failed call reads as a pad that is gone, for this sample only.
-  if (!Sample()) return false;
-  Pad& pad = pads_[self];
-  if (pad.slot >= 0) {
-    const Slot* now = static_cast<size_t>(pad.slot) < slots_.size() ? &slots_[static_cast<size_t>(pad.slot)] : nullptr;
-    if (!now || !now->connected || pad.id != now->id) {
-      // It went: the identical pads plugged in now stayed.
-      pad.slot = -1;
-      pad.stayed = 0;
-      for (size_t s = 0; s < slots_.size() && s < 64; ++s)
-        if (slots_[s].connected && pad.id == slots_[s].id) pad.stayed |= uint64_t{1} << s;
-    }
-  }
-  if (pad.slot < 0) Reattach(self);
-  if (pad.slot < 0) return false;
-  int slot = pad.slot;
+  if (!table_.IsOpen(id) || !Sample()) return false;
+  int slot = SlotOf(table_.Reading(id));
+  if (slot < 0) return false;
 
   double axes[READ_AXES] = {};
   double values[READ_BUTTONS] = {};
@@ -143,10 +114,6 @@ bool WebPads::Read(int id, PadSample* out) {
   return true;
 }
 
-void WebPads::Close(int id) {
-  if (id < 0 || id >= static_cast<int>(pads_.size())) return;
-  pads_[static_cast<size_t>(id)].open = false;
-  pads_[static_cast<size_t>(id)].slot = -1;
-}
+void WebPads::Close(int id) { table_.Close(id); }
 
 }  // namespace backend

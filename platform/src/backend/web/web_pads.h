@@ -1,4 +1,4 @@
-// web_pads.h - the web back-end's gamepads: the Gamepad API's slots, opening, reading, and a pad plugged back in.
+// web_pads.h - the web back-end's gamepads: the Gamepad API's slots as devices of the pad table.
 #pragma once
 
 #include <cstdint>
@@ -6,24 +6,23 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/common/pad_table.h"
 
 namespace backend {
 
-// Pads are looked at afresh at each call: a pad that goes leaves its slot
-// empty or to another device, which Read notices, so no gamepad events are
+// A thin driver over the pad table (common/pad_table.h): it lists the
+// browser's pads and reads them; the table decides which open pad reads
+// which. Pads are looked at afresh at each call, so no gamepad events are
 // needed. A browser without the Gamepad API, or a page that may not use it,
 // has no pads, and the game is played from the keyboard.
-
 class WebPads {
  public:
   // Connected pads, in slot order.
   int Count();
   bool Describe(int index, PadInfo* out);
-  // Opening a pad that is open already gives the same id.
   int Open(int index);
-  // False while the pad is unplugged and when the browser's call fails. A
-  // pad that went takes back a pad of the same id string that was not
-  // plugged in when it went, and no pad another id holds.
+  // False while the pad is unplugged, and for a sample whose browser call
+  // failed: a pad that cannot be read is a pad that is gone.
   bool Read(int id, PadSample* out);
   void Close(int id);
   // The slot the open pad was last read in; -1 while it is unplugged or closed.
@@ -34,28 +33,26 @@ class WebPads {
   }
 
  private:
-  struct Pad {
-    std::string id;        // the browser's id string of the device
-    int slot = -1;         // its index in navigator.getGamepads(); -1 while unplugged
-    bool open = false;     // false once the layer closed it
-    uint64_t stayed = 0;   // slots that held a pad of its id when it went, not seen free since
-  };
+  // One slot of navigator.getGamepads() as last seen.
   struct Slot {
     bool connected = false;
     bool standard = false;
     char id[128] = {};
+    uint32_t instance = 0;  // this attachment: new whenever the slot fills anew
   };
 
-  // Reads the browser's pads into slots_; false when that failed.
+  // Reads the browser's pads into slots_ and brings the table up to date;
+  // false, leaving both as they were, when the browser's call failed.
   bool Sample();
-  // The slot of the index-th connected pad of the last sample, or -1.
+  // The slot of the attached device of that instance, or -1.
+  int SlotOf(uint32_t instance) const;
+  // The slot of the index-th connected pad, or -1.
   int SlotOfDevice(int index) const;
-  bool SlotTaken(int slot, size_t except) const;
-  // Finds the pad that went a slot again, if it is back.
-  void Reattach(size_t self);
 
-  std::vector<Pad> pads_;  // index = id
+  PadTable table_;
   std::vector<Slot> slots_;
+  std::vector<PadDevice> listed_;
+  uint32_t lastInstance_ = 0;
 };
 
 }  // namespace backend

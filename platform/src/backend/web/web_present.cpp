@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "backend/sdl/picture_scaler.h"
+#include "backend/common/placement.h"
 #include "web_internal.h"
 #include "web_script.h"
 
@@ -42,6 +42,7 @@ void WebBackend::Impl::Layout() {
   Placement at = PlacePicture(width, height, script::ViewportWidth(), script::ViewportHeight());
   if (at.width <= 0 || at.height <= 0) return;
   double ratio = emscripten_get_device_pixel_ratio();
+  layoutRatio = ratio;
   if (!(ratio > 0)) ratio = 1;
   emscripten_set_element_css_size(CANVAS, at.width / ratio, at.height / ratio);
 }
@@ -86,6 +87,9 @@ void WebBackend::Present(const uint32_t* pixels, int width, int height, int pitc
   // wait would replace the first unseen.
   if (m.presentedSinceYield) m.Yield(FRAME_WAIT_MS);
   m.PrepareSize(width, height);
+  // Not every browser tells a page of a new device-pixel ratio (emulated
+  // screens send no media-query change): each frame looks.
+  if (emscripten_get_device_pixel_ratio() != m.layoutRatio) m.Layout();
   // Only the rows the caller says changed go to the canvas; without its
   // account, all of them.
   int first = 0, last = height;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "backend/common/wait.h"
 #include "web_internal.h"
 #include "web_script.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr uint64_t EARLY_FRAME_MICROS = 4000;
 // The longest the game may run without handing the browser control.
 constexpr uint64_t MAX_BUSY_MICROS = 50000;
-
-bool EndsWait(const Event& e) { return e.type == EventType::KEY_DOWN || e.type == EventType::CLOSE_REQUEST; }
 
 }  // namespace
 
