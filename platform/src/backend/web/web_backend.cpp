@@ -86,7 +86,7 @@ void WebBackend::PadClose(int id) { impl_->pads.Close(id); }
 int WebBackend::PadRumble(int id, const PadMotors* motors) {
   PadSample current;
   if (!PadRead(id, &current)) return 0;  // also finds a pad that moved to another slot
-  return WebPadRumble(impl_->pads.SlotOf(id), motors);
+  return WebPadRumble(impl_->pads.SlotOfPad(id), motors);
 }
 
 void WebBackend::GameEnded(int exitCode) {

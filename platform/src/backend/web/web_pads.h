@@ -25,12 +25,9 @@ class WebPads {
   // failed: a pad that cannot be read is a pad that is gone.
   bool Read(int id, PadSample* out);
   void Close(int id);
-  // The slot the open pad was last read in; -1 while it is unplugged or closed.
-  long SlotOf(int id) const {
-    return id >= 0 && id < static_cast<int>(pads_.size()) && pads_[static_cast<size_t>(id)].open
-               ? pads_[static_cast<size_t>(id)].slot
-               : -1;
-  }
+  // The slot of the device the open pad reads, as of the last look; -1
+  // while it reads none (unplugged, or closed).
+  long SlotOfPad(int id) const { return SlotOf(table_.Reading(id)); }
 
  private:
   // One slot of navigator.getGamepads() as last seen.
