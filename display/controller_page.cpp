@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controller.h"
+#include "device_list.h"
 #include "game.h"
 
 namespace {
@@ -152,6 +153,7 @@ int PageBarFill(LONG value, LONG min, LONG max) {
 }
 
 void DrawControllerPageFills(IDirectDrawSurface7* surface) {
+  DrawDeviceListFills(surface);
   if (!HaveController()) return;
   for (int a = 0; a < PAD_AXES; ++a) {
     LONG y = PAGE_AXIS_Y + a * PAGE_ROW_STEP + PAGE_BAR_TOP;
@@ -172,6 +174,7 @@ void DrawControllerPageText(HDC dc) {
     Write(dc, 5, PAGE_DEVICE_Y);
     std::snprintf(text, sizeof(text), "Last key: %i", game.lastKeyCode);
     Write(dc, 5, PAGE_LAYOUT_Y);
+    DrawDeviceListText(dc);
     return;
   }
   DrawDevice(dc);
@@ -180,4 +183,5 @@ void DrawControllerPageText(HDC dc) {
   std::snprintf(text, sizeof(text), "Last key: %i", game.lastKeyCode);
   Write(dc, 5, PAGE_KEY_Y);
   DrawMeasurements(dc);
+  DrawDeviceListText(dc);
 }

@@ -10,6 +10,7 @@ scripts/deps.sh --play chromium python3 xvfb xdotool imagemagick
 scripts/web.sh --build
 KORVANE_WEB_BUILD="${KORVANE_WEB_BUILD:-$PWD/build-web}" KORVANE_BINARY="${KORVANE_BINARY:-$PWD/build/korvane}" \
   python3 tests/web/browser_test.py -v
+KORVANE_WEB_BUILD="${KORVANE_WEB_BUILD:-$PWD/build-web}" python3 tests/web/rumble_test.py -v
 python3 tests/web/script_test.py -v
 # The distributable folder (scripts/web.sh --dist): installable, offline after one visit, updated.
 KORVANE_WEB_BUILD="${KORVANE_WEB_BUILD:-$PWD/build-web}" python3 tests/web/release_test.py -v

@@ -85,6 +85,24 @@ struct PadIdentity {
   char path[256] = {};     // the system's path of the device; "" when unknown
 };
 
+// What a pad's vibration motors are to do from now on, replacing whatever
+// they did: strengths 0..65535 of the heavy low-frequency motor and of the
+// light high-frequency one, and of the trigger motors on pads that have
+// them, all held for holdMs milliseconds and then off by themselves (so a
+// caller that stops stepping never leaves a pad shaking). All zero stops.
+struct PadMotors {
+  uint16_t low = 0;
+  uint16_t high = 0;
+  uint16_t leftTrigger = 0;
+  uint16_t rightTrigger = 0;
+  uint32_t holdMs = 0;
+};
+
+// What PadRumble says a pad can do, as bits.
+enum PadRumbleCaps {
+  PAD_RUMBLE_MOTORS = 1,    // the two motors
+  PAD_RUMBLE_TRIGGERS = 2,  // trigger motors as well
+};
 // One change of one control of a pad, as the device reported it.
 enum PadControl { PAD_CONTROL_AXIS, PAD_CONTROL_BUTTON, PAD_CONTROL_HAT };
 struct PadChange {
@@ -218,7 +236,15 @@ class Backend {
     (void)index, (void)out;
     return false;
   }
-
+  // Vibration of the open pad with that id. With motors null it only asks:
+  // the PadRumbleCaps bits of what the pad can do, 0 when it cannot vibrate,
+  // is not open or is unplugged. With motors it sets them and answers the
+  // same bits, or 0 when the pad took nothing (cannot vibrate, not open,
+  // unplugged, or the system refused).
+  virtual int PadRumble(int id, const PadMotors* motors) {
+    (void)id, (void)motors;
+    return 0;
+  }
   // The changes of an open pad's controls since the previous call, oldest
   // first: up to max of them into out, and how many; the rest stay for the
   // next call. The first call for a pad starts keeping them and answers 0,

@@ -36,6 +36,7 @@ class ForwardingBackend : public Backend {
   void PadClose(int id) override { inner_->PadClose(id); }
   // Optional capabilities: one line each, in backend.h's order.
   bool PadIdentify(int index, PadIdentity* out) override { return inner_->PadIdentify(index, out); }
+  int PadRumble(int id, const PadMotors* motors) override { return inner_->PadRumble(id, motors); }
   int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override { return inner_->PadTakeChanges(id, out, max, lost); }
 
  protected:

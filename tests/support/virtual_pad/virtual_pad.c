@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,6 +38,10 @@
  *                         as a report of its own, as a real pad's reports queue
  *                         in its driver (SDL's virtual driver otherwise reports
  *                         only the state at the game's next update)
+ *   KORVANE_VPAD_MODELS   1 makes each pad a model of its own: pad k > 0 is
+ *                         named "<name> <k+1>", its product id + 0x100 * k
+ *   KORVANE_VPAD_RUMBLE   1 gives the pads rumble motors; each call SDL makes
+ *                         to them is logged:  rumble <ns> <pad> <low> <high>
  * Commands are taken from the FIFO by a thread of their own and applied on
  * the thread that pumps or waits for SDL's events or updates its pads, which
  * is the game's own thread. */
@@ -45,6 +50,8 @@ static int gControl = -1;
 static int gLog = -1;
 enum { MAX_PADS = 4 };
 static int gCount = 1;
+static int gModels = 0;
+static int gRumble = 0;
 static int gWanted[MAX_PADS] = {1, 1, 1, 1};  /* the pad should be plugged in */
 static int gStarted = 0;  /* the settings were read */
 static int gEachReport = 0;
@@ -181,6 +188,10 @@ static void Start(void) {
   for (int k = 0; k < MAX_PADS; ++k) gWanted[k] = !(plugged && strcmp(plugged, "0") == 0);
   const char* each = getenv("KORVANE_VPAD_EACH_REPORT");
   gEachReport = each && strcmp(each, "1") == 0;
+  const char* models = getenv("KORVANE_VPAD_MODELS");
+  gModels = models && strcmp(models, "1") == 0;
+  const char* rumble = getenv("KORVANE_VPAD_RUMBLE");
+  gRumble = rumble && strcmp(rumble, "1") == 0;
   const char* log = getenv("KORVANE_VPAD_LOG");
   if (log && *log) OpenLog(log);
   const char* control = getenv("KORVANE_VPAD_CONTROL");
@@ -211,6 +222,14 @@ static int OurIndex(int k) {
   return -1;
 }
 
+/* SDL calls it on the thread that rumbles, the game's own. */
+static int SDLCALL Rumble(void* userdata, Uint16 low, Uint16 high) {
+  char detail[48];
+  snprintf(detail, sizeof detail, "%d %u %u", (int)(intptr_t)userdata, low, high);
+  Log("rumble", detail);
+  return 0;
+}
+
 static void Attach(int k) {
   if (OurIndex(k) >= 0 || !SDL_WasInit(SDL_INIT_JOYSTICK)) return;
   const char* kind = getenv("KORVANE_VPAD_KIND");
@@ -234,6 +253,16 @@ static void Attach(int k) {
   }
   d.vendor_id = 0x4B56;
   d.product_id = joystick ? 0x0002 : 0x0001;
+  static char names[MAX_PADS][64];
+  if (gModels && k > 0) {
+    snprintf(names[k], sizeof names[k], "%s %d", d.name, k + 1);
+    d.name = names[k];
+    d.product_id = (Uint16)(d.product_id + 0x100 * k);
+  }
+  if (gRumble) {
+    d.Rumble = Rumble;
+    d.userdata = (void*)(intptr_t)k;
+  }
   int index = SDL_JoystickAttachVirtualEx(&d);
   if (index < 0) {
     fprintf(stderr, "virtual_pad: SDL would not attach the pad: %s\n", SDL_GetError());

@@ -76,6 +76,7 @@ std::string NoDisplayReason(const char* givenX11, const char* givenWayland) {
 SdlBackend::SdlBackend() : impl_(new Impl) { SetHints(); }
 
 SdlBackend::~SdlBackend() {
+  impl_->rumble.CloseAll();
   impl_->pads.CloseAll();
   DestroyWindow();
   if (impl_->signalsInstalled) RestoreCloseSignals();
@@ -325,7 +326,14 @@ int SdlBackend::PadOpen(int index) { return impl_->pads.Open(index); }
 
 bool SdlBackend::PadRead(int id, PadSample* out) { return impl_->pads.Read(id, out); }
 
-void SdlBackend::PadClose(int id) { impl_->pads.Close(id); }
+void SdlBackend::PadClose(int id) {
+  impl_->rumble.Forget(id);
+  impl_->pads.Close(id);
+}
+
+int SdlBackend::PadRumble(int id, const PadMotors* motors) {
+  return impl_->rumble.Rumble(id, impl_->pads.Joystick(id), motors);
+}
 
 bool SdlBackend::PadIdentify(int index, PadIdentity* out) { return impl_->pads.Identify(index, out); }
 
