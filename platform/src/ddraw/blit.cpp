@@ -4,7 +4,7 @@
 
 #include "ddraw/surface.h"
 
-namespace ddraw {
+namespace platform::ddraw {
 
 void Surface::Fill(const RECT& r, uint32_t value) {
   if (r.left == 0 && r.top == 0 && r.right == width_ && r.bottom == height_) {
@@ -106,4 +106,4 @@ void Surface::CopyPixels(const RECT& d, const Surface& src, const RECT& s, bool 
   }
 }
 
-}  // namespace ddraw
+}  // namespace platform::ddraw

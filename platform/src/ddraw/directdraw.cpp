@@ -13,8 +13,8 @@ const GUID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x
 
 namespace {
 
-using ddraw::Display;
-using ddraw::Surface;
+using platform::ddraw::Display;
+using platform::ddraw::Surface;
 
 class DirectDraw final : public platform::ComObject<IDirectDraw7> {
  public:

@@ -17,7 +17,7 @@
 #include "ddraw/damage.h"
 #include "gdi/gdi_internal.h"
 
-namespace ddraw {
+namespace platform::ddraw {
 
 // What the DirectDraw object and its surfaces share.
 struct Display {
@@ -141,4 +141,4 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
   uint32_t keyLow_ = 0, keyHigh_ = 0;
 };
 
-}  // namespace ddraw
+}  // namespace platform::ddraw

@@ -5,7 +5,7 @@
 #include "font/font.h"
 #include "font/font_internal.h"
 
-namespace font {
+namespace platform::font {
 namespace {
 
 // The three channels of 0x00RRGGBB, each moved into its own 16-bit lane, so
@@ -77,4 +77,4 @@ int DrawText(SizedFace* face, uint32_t* pixels, int width, int height, int pitch
   return static_cast<int>(pen - x);
 }
 
-}  // namespace font
+}  // namespace platform::font

@@ -1,7 +1,7 @@
 // bundled_face.cpp - the carried face: its bytes (built into the native program) and the styles made of it.
 #include "font/bundled_face.h"
 
-namespace font {
+namespace platform::font {
 namespace {
 
 // The weight of the carried file, and the one above which a bold is
@@ -47,4 +47,4 @@ FaceCandidate BundledCandidate(int weight, bool italic) {
   return candidate;
 }
 
-}  // namespace font
+}  // namespace platform::font

@@ -5,7 +5,7 @@
 
 #include "font/face_match.h"
 
-namespace font {
+namespace platform::font {
 
 // The name the one line uses for the carried face.
 constexpr char BUNDLED_FACE_NAME[] = "DejaVu Sans";
@@ -23,4 +23,4 @@ FaceBytes BundledFaceBytes();
 // above 600, an oblique shear for italic. path is left empty.
 FaceCandidate BundledCandidate(int weight, bool italic);
 
-}  // namespace font
+}  // namespace platform::font

@@ -20,7 +20,7 @@
 #include "font/report.h"
 #include "names.h"
 
-namespace font {
+namespace platform::font {
 namespace {
 
 constexpr int DEFAULT_CELL_HEIGHT = 16;
@@ -288,4 +288,4 @@ int CellHeight(const SizedFace* face) {
   return face ? face->cellHeight : 0;
 }
 
-}  // namespace font
+}  // namespace platform::font

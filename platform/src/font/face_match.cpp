@@ -11,7 +11,7 @@
 
 #include "font/report.h"
 
-namespace font {
+namespace platform::font {
 namespace {
 
 // Reads what the font file needs from a pattern that has been through
@@ -151,4 +151,4 @@ MatchResult MatchFace(const char* family, int weight, bool italic,
   return accepted ? MatchResult::ACCEPTED : MatchResult::NONE_ACCEPTED;
 }
 
-}  // namespace font
+}  // namespace platform::font

@@ -13,7 +13,7 @@
 // of the process, so after the first frame the text path touches no file and
 // allocates nothing. No call throws: when memory runs out, the process ends
 // with one line on standard error and exit code 1.
-namespace font {
+namespace platform::font {
 
 struct Glyph {
   int left;    // bitmap's left edge relative to the pen x
@@ -83,4 +83,4 @@ int DrawText(SizedFace* face, uint32_t* pixels, int width, int height, int pitch
 // byte order does not matter, so it serves a COLORREF as well as 0x00RRGGBB.
 uint32_t BlendPixel(uint32_t dst, uint32_t colour, uint32_t alpha);
 
-}  // namespace font
+}  // namespace platform::font

@@ -11,7 +11,7 @@
 #include "font/face_match.h"
 #include "font/font.h"
 
-namespace font {
+namespace platform::font {
 
 // One font file fontconfig offered, or the face the program carries.
 // Every size of it shares the FT_Face through its own FT_Size, so a second
@@ -70,4 +70,4 @@ inline const Glyph* CachedGlyph(SizedFace* face, unsigned char ch) {
 
 inline int RoundPixels(FT_Pos value26Dot6) { return static_cast<int>((value26Dot6 + 32) >> 6); }
 
-}  // namespace font
+}  // namespace platform::font

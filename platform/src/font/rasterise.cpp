@@ -12,7 +12,7 @@
 #include "font/font_internal.h"
 #include "font/report.h"
 
-namespace font {
+namespace platform::font {
 namespace {
 
 // Code points of cp1252's 0x80..0x9F; the five bytes the code page leaves
@@ -103,4 +103,4 @@ void RenderGlyphOnce(SizedFace* face, unsigned char ch) {
 
 const Glyph* GetGlyph(SizedFace* face, unsigned char ch) { return face ? CachedGlyph(face, ch) : nullptr; }
 
-}  // namespace font
+}  // namespace platform::font

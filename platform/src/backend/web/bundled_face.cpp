@@ -2,7 +2,7 @@
 #include "font/bundled_face.h"
 #include "font/face_match.h"
 
-namespace font {
+namespace platform::font {
 namespace {
 
 // Where the page's loader puts the face in the program's file system; the
@@ -21,4 +21,4 @@ MatchResult MatchFace(const char*, int weight, bool italic,
   return accept(candidate, context) ? MatchResult::ACCEPTED : MatchResult::NONE_ACCEPTED;
 }
 
-}  // namespace font
+}  // namespace platform::font
