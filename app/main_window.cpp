@@ -5,7 +5,9 @@
 
 #include "controller.h"
 #include "display.h"
+#include "force_test.h"
 #include "game.h"
+#include "pad_list.h"
 #include "render.h"
 #include "stick_view.h"
 
@@ -36,6 +38,25 @@ void PollController() {
                     game.rightStriking && (!rightWas || game.rightMalletSlot != rightSlot)}};
   MeterPoll(&padMeter, note);
   StickViewPoll();
+  TickForceTest(&forceTest, now);
+}
+
+// The controller page's keys: F2 plays with the next controller, F3 plays
+// the force-feedback test on the one in use. While the page is up its list
+// of controllers is taken again every second.
+void PageKeys(HWND window, WPARAM key, bool pageWas) {
+  if (game.controllerPage && key == VK_F2) {
+    StopForceTest(&forceTest);
+    MoveToNextController(&controllerInput, window, POLL_PERIOD_MS);
+  } else if (game.controllerPage && key == VK_F3) {
+    StartForceTest(&forceTest, controllerInput.device, timeGetTime());
+  }
+  if (game.controllerPage && !pageWas) {
+    RefreshPadList(&padList);
+    SetTimer(window, TIMER_PAD_LIST, PAD_LIST_PERIOD_MS, nullptr);
+  } else if (!game.controllerPage && pageWas) {
+    KillTimer(window, TIMER_PAD_LIST);
+  }
 }
 
 }  // namespace
@@ -48,16 +69,21 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       StartTargetTimers(window);
       break;
     case WM_DESTROY:
+      StopForceTest(&forceTest);
       ReleaseDisplay();
       PostQuitMessage(0);
       return 0;
     case WM_SETCURSOR:
       SetCursor(nullptr);
       break;
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
+      bool pageWas = game.controllerPage;
       HandleKeyDown(wParam);
+      PageKeys(window, wParam, pageWas);
       return 0;
+    }
     case WM_TIMER:
+      if (wParam == TIMER_PAD_LIST) RefreshPadList(&padList);
       HandleTimer(wParam);
       break;
     case WM_CONTROLLER_POLL:

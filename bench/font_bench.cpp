@@ -13,8 +13,8 @@ const char* const ROWS[10] = {
     "Left State   X: Left, Y: Up", "Right State  X: Left, Y: Up", "Left Button Down    = No",
     "Right Button Down   = No",   "Select Button Down  = No",   "Start Button Down   = No", "0"};
 
-int Draw(font::SizedFace* face, std::vector<uint32_t>& frame, int x, int y, const char* text, uint32_t rgb) {
-  return font::DrawText(face, frame.data(), 640, 480, 640, x, y, text, static_cast<int>(std::strlen(text)), rgb);
+int Draw(platform::font::SizedFace* face, std::vector<uint32_t>& frame, int x, int y, const char* text, uint32_t rgb) {
+  return platform::font::DrawText(face, frame.data(), 640, 480, 640, x, y, text, static_cast<int>(std::strlen(text)), rgb);
 }
 
 // What the overlay asks of the font module each frame, after the first:
@@ -22,10 +22,10 @@ int Draw(font::SizedFace* face, std::vector<uint32_t>& frame, int x, int y, cons
 void BM_OverlayFrame(benchmark::State& state) {
   std::vector<uint32_t> frame(640 * 480, 0xFFFFFF);
   for (auto _ : state) {
-    font::SizedFace* small = font::GetFace("Tahoma", 12, 0, false);
+    platform::font::SizedFace* small = platform::font::GetFace("Tahoma", 12, 0, false);
     int advance = 0;
     for (int i = 0; i < 10; ++i) advance += Draw(small, frame, 5, 5 + 15 * i, ROWS[i], 0x000000);
-    font::SizedFace* large = font::GetFace("Tahoma", 56, 0, false);
+    platform::font::SizedFace* large = platform::font::GetFace("Tahoma", 56, 0, false);
     advance += Draw(large, frame, 310, 225, "123", 0xFF0000);
     benchmark::DoNotOptimize(advance);
     benchmark::ClobberMemory();
@@ -36,8 +36,8 @@ BENCHMARK(BM_OverlayFrame);
 // The lookup alone, which the game repeats twice a frame.
 void BM_CachedFaceLookup(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(font::GetFace("Tahoma", 12, 0, false));
-    benchmark::DoNotOptimize(font::GetFace("Tahoma", 56, 0, false));
+    benchmark::DoNotOptimize(platform::font::GetFace("Tahoma", 12, 0, false));
+    benchmark::DoNotOptimize(platform::font::GetFace("Tahoma", 56, 0, false));
   }
 }
 BENCHMARK(BM_CachedFaceLookup);
@@ -49,7 +49,7 @@ void BM_FirstUseOfAFont(benchmark::State& state) {
   static int weight = 1;
   std::vector<uint32_t> frame(640 * 480, 0xFFFFFF);
   for (auto _ : state) {
-    font::SizedFace* face = font::GetFace("Tahoma", 12, weight++, false);
+    platform::font::SizedFace* face = platform::font::GetFace("Tahoma", 12, weight++, false);
     benchmark::DoNotOptimize(Draw(face, frame, 5, 5, ROWS[1], 0));
   }
 }

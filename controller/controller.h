@@ -105,3 +105,7 @@ extern DIJOYSTATE2 controllerSample;
 DIJOYSTATE2 RestingSample();
 // The window that receives WM_CONTROLLER_POLL: the one the latest Create was given.
 extern HWND notifyWindow;
+// The controller Create opens when it is attached (its instance guid); all
+// zero, as at start, for the first one that opens. When it is not attached
+// Create opens the first one that opens instead.
+extern GUID preferredController;

@@ -15,6 +15,7 @@ static_assert(offsetof(DIJOYSTATE2, rgdwPOV) == 32 && offsetof(DIJOYSTATE2, rgbB
 static_assert(sizeof(DIPROPRANGE) == 24 && sizeof(DIPROPHEADER) == 16, "a range property is 24 bytes, its header 16");
 
 HWND notifyWindow = nullptr;
+GUID preferredController = {};
 
 namespace {
 // A device that keeps answering "input lost" is given this many tries per
@@ -31,9 +32,15 @@ bool ControllerInput::Create(HWND window, UINT periodMs) {
     return false;
   }
   directInput = static_cast<IDirectInput8A*>(object);
-  if (FAILED(directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumControllerCallback, this,
-                                      DIEDFL_ATTACHEDONLY)) ||
-      !device) {
+  HRESULT listed = directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumControllerCallback, this, DIEDFL_ATTACHEDONLY);
+  if (SUCCEEDED(listed) && !device && preferredController != GUID{}) {
+    // The one asked for has gone: the first that opens, as without a choice.
+    GUID asked = preferredController;
+    preferredController = GUID{};
+    listed = directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumControllerCallback, this, DIEDFL_ATTACHEDONLY);
+    preferredController = asked;
+  }
+  if (FAILED(listed) || !device) {
     directInput->Release();
     directInput = nullptr;
     return false;
@@ -53,6 +60,7 @@ bool ControllerInput::Create(HWND window, UINT periodMs) {
 
 BOOL CALLBACK ControllerInput::EnumControllerCallback(LPCDIDEVICEINSTANCEA instance, LPVOID reference) {
   auto* self = static_cast<ControllerInput*>(reference);
+  if (preferredController != GUID{} && instance->guidInstance != preferredController) return DIENUM_CONTINUE;
   IDirectInputDevice8A* opened = nullptr;
   if (FAILED(self->directInput->CreateDevice(instance->guidInstance, &opened, nullptr))) {
     return DIENUM_CONTINUE;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -116,21 +115,26 @@ RestCentre MeasureRest(const PollHistory& history, int side, DWORD now, DWORD wi
   // The stick let go is where most of the samples near the middle are: their
   // median. Those within the rest's tolerance of it are the rest; a slow push
   // through the middle leaves the median where the stick rested.
-  std::vector<LONG> nearX, nearY;
+  // At most one sample a record: no allocation, a frame may ask every time.
+  LONG nearX[POLL_HISTORY_SIZE], nearY[POLL_HISTORY_SIZE];
+  int nearCount = 0;
   ForEachDeflection(history, side, now, windowMs, [&](const PollRecord& p, double x, double y) {
     if (std::sqrt(x * x + y * y) > STICK_REST_RADIUS) return;
-    nearX.push_back(p.axes[xAxis]);
-    nearY.push_back(p.axes[yAxis]);
+    nearX[nearCount] = p.axes[xAxis];
+    nearY[nearCount] = p.axes[yAxis];
+    ++nearCount;
   });
-  if (nearX.empty()) return rest;
-  auto median = [](std::vector<LONG> v) {
-    std::sort(v.begin(), v.end());
-    return v[(v.size() - 1) / 2];
+  if (nearCount == 0) return rest;
+  auto median = [nearCount](const LONG* values) {
+    LONG sorted[POLL_HISTORY_SIZE];
+    std::copy(values, values + nearCount, sorted);
+    std::sort(sorted, sorted + nearCount);
+    return sorted[(nearCount - 1) / 2];
   };
   LONG medianX = median(nearX), medianY = median(nearY);
   double toleranceX = STICK_REST_TOLERANCE * xMax / 2.0, toleranceY = STICK_REST_TOLERANCE * yMax / 2.0;
   double sumX = 0, sumY = 0;
-  for (size_t i = 0; i < nearX.size(); ++i) {
+  for (int i = 0; i < nearCount; ++i) {
     LONG rawX = nearX[i], rawY = nearY[i];
     if (std::labs(rawX - medianX) > toleranceX || std::labs(rawY - medianY) > toleranceY) continue;
     if (rest.samples == 0) {
@@ -149,7 +153,7 @@ RestCentre MeasureRest(const PollHistory& history, int side, DWORD now, DWORD wi
   rest.y = sumY / rest.samples;
   double centreX = 0, centreY = 0;
   RestDeflection(rest, xMax, yMax, &centreX, &centreY);
-  for (size_t i = 0; i < nearX.size(); ++i) {
+  for (int i = 0; i < nearCount; ++i) {
     if (std::labs(nearX[i] - medianX) > toleranceX || std::labs(nearY[i] - medianY) > toleranceY) continue;
     double x = 0, y = 0;
     StickDeflection(side, nearX[i], nearY[i], &x, &y);

@@ -94,3 +94,13 @@ HRESULT SetSurfaceColorKey(IDirectDrawSurface7* surface, COLORREF rgb) {
   key.dwColorSpaceHighValue = key.dwColorSpaceLowValue;
   return surface->SetColorKey(DDCKEY_SRCBLT, &key);
 }
+
+void FillSurfaceRect(IDirectDrawSurface7* surface, LONG x, LONG y, LONG w, LONG h, DWORD colour) {
+  if (w <= 0 || h <= 0) return;
+  RECT r = {x, y, x + w, y + h};
+  DDBLTFX fx;
+  std::memset(&fx, 0, sizeof(fx));
+  fx.dwSize = sizeof(fx);
+  fx.dwFillColor = colour;
+  surface->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+}

@@ -1,4 +1,4 @@
-// bitmap_surface.h - putting bitmaps into DirectDraw surfaces, and colour keys.
+// bitmap_surface.h - putting bitmaps and colour fills into DirectDraw surfaces, and colour keys.
 #pragma once
 
 #include <windows.h>
@@ -19,3 +19,7 @@ DWORD MatchSurfaceColor(IDirectDrawSurface7* surface, COLORREF rgb);
 HRESULT SetSurfaceColorKey(IDirectDrawSurface7* surface, COLORREF rgb);
 // Loads a bitmap the way LoadBitmapToSurface does, without any debugger output.
 HBITMAP LoadBitmapQuietly(LPCSTR name);
+// Fills the rectangle at (x, y), w by h pixels, with the surface's own pixel
+// value `colour`. Does nothing when w or h is not positive; a failed Blt is
+// not reported (the frame just misses the fill).
+void FillSurfaceRect(IDirectDrawSurface7* surface, LONG x, LONG y, LONG w, LONG h, DWORD colour);

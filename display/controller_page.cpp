@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bitmap_surface.h"
 #include "controller.h"
+#include "device_list.h"
 #include "game.h"
 
 namespace {
@@ -34,16 +36,6 @@ bool IsGameButton(int b) {
 }
 
 bool ButtonDown(int b) { return (controllerSample.rgbButtons[b] & 0x80) != 0; }
-
-void Fill(IDirectDrawSurface7* surface, LONG x, LONG y, LONG w, LONG h, DWORD colour) {
-  if (w <= 0 || h <= 0) return;
-  RECT r = {x, y, x + w, y + h};
-  DDBLTFX fx;
-  std::memset(&fx, 0, sizeof(fx));
-  fx.dwSize = sizeof(fx);
-  fx.dwFillColor = colour;
-  surface->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
-}
 
 void Write(HDC dc, int x, int y) { TextOutA(dc, x, y, text, lstrlenA(text)); }
 
@@ -152,17 +144,20 @@ int PageBarFill(LONG value, LONG min, LONG max) {
 }
 
 void DrawControllerPageFills(IDirectDrawSurface7* surface) {
+  DrawDeviceListFills(surface);
   if (!HaveController()) return;
   for (int a = 0; a < PAD_AXES; ++a) {
     LONG y = PAGE_AXIS_Y + a * PAGE_ROW_STEP + PAGE_BAR_TOP;
     int filled = PageBarFill(*AXIS_VALUES[a], 0, AXES[a].max);
-    Fill(surface, PAGE_BAR_X, y, filled, PAGE_BAR_HEIGHT, PAGE_BAR_COLOUR);
-    Fill(surface, PAGE_BAR_X + filled, y, PAGE_BAR_WIDTH - filled, PAGE_BAR_HEIGHT, PAGE_TRACK_COLOUR);
+    FillSurfaceRect(surface, PAGE_BAR_X, y, filled, PAGE_BAR_HEIGHT, PAGE_BAR_COLOUR);
+    FillSurfaceRect(surface, PAGE_BAR_X + filled, y, PAGE_BAR_WIDTH - filled, PAGE_BAR_HEIGHT, PAGE_TRACK_COLOUR);
   }
   for (int b = 0; b < PAD_BUTTONS; ++b) {
     POINT p = PageCell(b);
-    Fill(surface, p.x, p.y, PAGE_CELL_WIDTH, PAGE_CELL_HEIGHT, ButtonDown(b) ? PAGE_LIT_COLOUR : PAGE_CELL_COLOUR);
-    if (IsGameButton(b)) Fill(surface, p.x, p.y + PAGE_CELL_HEIGHT, PAGE_CELL_WIDTH, PAGE_MARK_HEIGHT, PAGE_MARK_COLOUR);
+    FillSurfaceRect(surface, p.x, p.y, PAGE_CELL_WIDTH, PAGE_CELL_HEIGHT,
+                    ButtonDown(b) ? PAGE_LIT_COLOUR : PAGE_CELL_COLOUR);
+    if (IsGameButton(b))
+      FillSurfaceRect(surface, p.x, p.y + PAGE_CELL_HEIGHT, PAGE_CELL_WIDTH, PAGE_MARK_HEIGHT, PAGE_MARK_COLOUR);
   }
 }
 
@@ -172,6 +167,7 @@ void DrawControllerPageText(HDC dc) {
     Write(dc, 5, PAGE_DEVICE_Y);
     std::snprintf(text, sizeof(text), "Last key: %i", game.lastKeyCode);
     Write(dc, 5, PAGE_LAYOUT_Y);
+    DrawDeviceListText(dc);
     return;
   }
   DrawDevice(dc);
@@ -180,4 +176,5 @@ void DrawControllerPageText(HDC dc) {
   std::snprintf(text, sizeof(text), "Last key: %i", game.lastKeyCode);
   Write(dc, 5, PAGE_KEY_Y);
   DrawMeasurements(dc);
+  DrawDeviceListText(dc);
 }

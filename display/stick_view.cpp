@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "bitmap_surface.h"
 #include "controller.h"
 #include "game.h"
 
@@ -160,15 +161,6 @@ void DrawTraceAndPoint(const Canvas& c, DWORD now) {
   }
   if (newest)
     c.Square(RawToPixel(newest->axes[xAxis], xMax), RawToPixel(newest->axes[yAxis], yMax), 2, STICK_POINT_COLOUR);
-}
-
-void Fill(IDirectDrawSurface7* surface, LONG x, LONG y, LONG w, LONG h, DWORD colour) {
-  RECT r = {x, y, x + w, y + h};
-  DDBLTFX fx;
-  std::memset(&fx, 0, sizeof(fx));
-  fx.dwSize = sizeof(fx);
-  fx.dwFillColor = colour;
-  surface->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
 // --- the buffer ---
@@ -408,7 +400,7 @@ void StickViewPoll() {
 }
 
 void DrawStickViewFills(IDirectDrawSurface7* surface) {
-  Fill(surface, 0, 0, 640, 480, 0xFFFFFF);
+  FillSurfaceRect(surface, 0, 0, 640, 480, 0xFFFFFF);
   DDSURFACEDESC2 desc;
   std::memset(&desc, 0, sizeof(desc));
   desc.dwSize = sizeof(desc);

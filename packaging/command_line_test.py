@@ -43,6 +43,34 @@ class CommandLine(unittest.TestCase):
                 codes = [line.split()[0] for line in lines[lines.index("Exit status:") + 1:] if line.startswith("  ")]
                 self.assertEqual(codes[:2], ["0", "1"])
 
+    def test_every_key_of_the_readme_is_in_the_help_and_the_manual_page(self):
+        # The README's key table is where a new key is written first; the help and the page follow it.
+        with open(os.path.join(HERE, "..", "README.md")) as f:
+            readme = f.read()
+        rows = [row for row in readme.split("## Keys", 1)[1].split("\n## ", 1)[0].splitlines() if row.startswith("|")]
+        cells = [row.split("|")[1].strip() for row in rows[2:]]  # past the header and its rule
+        keys = [k for cell in cells for k in re.split(r",\s*|\s+/\s+|\s+or\s+", cell) if " " not in k]
+        self.assertIn("F1", keys)
+        help_text = Run("--help").stdout
+        page = self.rendered_page()
+        for key in keys:
+            with self.subTest(key=key):
+                word = r"(?<![\w+])%s(?![\w+])" % re.escape(key)
+                self.assertRegex(help_text, word)
+                self.assertRegex(page, word)
+
+    def rendered_page(self):
+        """The manual page as man shows it, bold and underline taken out; fails on any warning of man's."""
+        with tempfile.TemporaryDirectory() as scratch:
+            page = os.path.join(scratch, "korvane.6")
+            with open(os.path.join(HERE, "korvane.6.in")) as f, open(page, "w") as out:
+                out.write(f.read().replace("@PROJECT_VERSION@", VERSION).replace("@KORVANE_RELEASE_DATE@", "2000-01-01"))
+            shown = subprocess.run(["man", "--warnings", "-l", "-Tutf8", page], capture_output=True, text=True,
+                                   env=dict(NO_DISPLAY, MANWIDTH="80", LC_ALL="C.UTF-8"))
+        self.assertEqual((shown.returncode, shown.stderr), (0, ""))
+        # Bold and underline come as overstrikes ("K\bK"): the letters alone.
+        return re.sub(".\b", "", shown.stdout).replace("\u2010", "-").replace("\u2212", "-")
+
     def test_any_other_argument_is_ignored_and_the_game_starts(self):
         # Without a display the game fails to start as it does without arguments: exit 1, the reason said.
         plain = Run()
@@ -60,16 +88,8 @@ class CommandLine(unittest.TestCase):
         self.assertIn("cannot write", done.stderr)
 
     def test_the_manual_page_names_what_the_help_does(self):
-        # The installed page is made from the same source; man renders it without warnings.
-        with tempfile.TemporaryDirectory() as scratch:
-            page = os.path.join(scratch, "korvane.6")
-            with open(os.path.join(HERE, "korvane.6.in")) as f, open(page, "w") as out:
-                out.write(f.read().replace("@PROJECT_VERSION@", VERSION).replace("@KORVANE_RELEASE_DATE@", "2000-01-01"))
-            shown = subprocess.run(["man", "--warnings", "-l", "-Tutf8", page], capture_output=True, text=True,
-                                   env=dict(NO_DISPLAY, MANWIDTH="80", LC_ALL="C.UTF-8"))
-        self.assertEqual((shown.returncode, shown.stderr), (0, ""))
-        # Bold and underline come as overstrikes ("K\bK"): the letters alone.
-        text = re.sub(".\b", "", shown.stdout).replace("\u2010", "-").replace("\u2212", "-")
+        # The installed page is made from the same source.
+        text = self.rendered_page()
         for section in ["KEYS", "THE CONTROLLER PAGE", "ENVIRONMENT", "EXIT STATUS"]:
             self.assertIn("\n" + section + "\n", text)
         for needed in ["KORVANE_RENDERER", "SDL_GAMECONTROLLERCONFIG", "--version", "F1", "Korvane " + VERSION]:

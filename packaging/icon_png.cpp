@@ -113,8 +113,8 @@ bool DecodeIconImage(const platform::Resource& image, int* size, std::vector<uin
   bmp.insert(bmp.end(), image.data, image.data + 40 + palette + colourBytes);
   for (int k = 0; k < 4; ++k) bmp[14 + 8 + k] = static_cast<unsigned char>((static_cast<uint32_t>(height) >> (8 * k)) & 0xFF);
   for (int k = 0; k < 4; ++k) bmp[14 + 20 + k] = 0;  // image size: left to the reader
-  image::Bitmap decoded;
-  if (!image::DecodeBmp(bmp.data(), bmp.size(), &decoded)) return false;
+  platform::image::Bitmap decoded;
+  if (!platform::image::DecodeBmp(bmp.data(), bmp.size(), &decoded)) return false;
 
   rgba->assign(static_cast<size_t>(width) * height, 0);
   for (int y = 0; y < height; ++y) {

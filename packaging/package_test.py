@@ -81,16 +81,22 @@ class Package(unittest.TestCase):
 
     def test_fields_name_the_package_its_section_and_what_it_needs(self):
         fields = {k: run("dpkg-deb", "-f", self.deb, k).strip()
-                  for k in ["Package", "Section", "Depends", "Version", "Description"]}
+                  for k in ["Package", "Section", "Depends", "Recommends", "Version", "Description"]}
         self.assertEqual(fields["Package"], "korvane")
         self.assertEqual(fields["Section"], "games")
         self.assertEqual(fields["Version"], PROJECT_VERSION)
         self.assertIn("live test of a game controller", fields["Description"])
-        # The libraries the program links and the face it asks fontconfig for, and nothing else.
-        needed = {"libc6", "libgcc-s1", "libstdc++6", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1",
-                  "fonts-dejavu-core"}
+        # The libraries the program links, and nothing else.
+        needed = {"libc6", "libgcc-s1", "libstdc++6", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1"}
+        # A build that found wayland-client links it, to look for a seat before SDL's Wayland start-up.
+        linked = subprocess.run(["objdump", "-p", os.path.join(BUILD, "korvane")], capture_output=True,
+                                text=True, check=True).stdout
+        if re.search(r"NEEDED\s+libwayland-client\.so", linked):
+            needed.add("libwayland-client0")
         named = {re.match(r"[^ (]+", d.strip()).group(0) for d in fields["Depends"].split(",")}
         self.assertEqual(named, needed)
+        # The face drawn is built in too, so the installed one is only recommended.
+        self.assertEqual(fields["Recommends"], "fonts-dejavu-core")
         status = run("dpkg-query", "--admindir=" + self.path("var/lib/dpkg"), "-W", "-f=${Status}", "korvane")
         self.assertEqual(status, "install ok installed")
 

@@ -8,11 +8,11 @@
 set -euo pipefail
 play=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
+  libsdl2-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core python3-fonttools
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
-  xvfb xdotool imagemagick x11-utils libx11-dev libxdamage-dev libxtst-dev
+  xvfb xdotool imagemagick x11-utils libx11-dev libxdamage-dev libxtst-dev weston libwayland-dev
   clang libclang-rt-14-dev
   appstream desktop-file-utils file lintian man-db
 )

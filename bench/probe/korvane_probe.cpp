@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   Probe& probe = *new Probe(argc > 1 ? std::atoi(argv[1]) : 100);
   platform::UseBackend(&probe);
   platform::OpenBackend();  // as the real program's main does, before the warm-up
-  font::WarmUp();
+  platform::font::WarmUp();
   char commandLine[] = "";
   int code = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
   probe.Report();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics.h"
+
 namespace platform {
 namespace {
 
@@ -18,8 +20,12 @@ const char HELP[] =
     "  W, S or X   left strike\n"
     "  R / F / V   right mallet to the top / middle / bottom slot\n"
     "  E, D or C   right strike\n"
-    "  F1          the controller page on / off: the pad's names, all its axes,\n"
-    "              hats and buttons, and how well it reports\n"
+    "  F1          the controller page (the pad's names, all its axes, hats and\n"
+    "              buttons, how well it reports, every attached pad), then the\n"
+    "              stick view (each stick's shape and the game's zones, presses\n"
+    "              the polls missed), then the game again\n"
+    "  F2          on the controller page: play with the next attached controller\n"
+    "  F3          on the controller page: the force-feedback test\n"
     "  Esc         quit; Alt+F4, the window's close button and Ctrl+C close it too\n"
     "\n"
     "A game controller: the left stick's vertical position places the left\n"
@@ -55,7 +61,7 @@ bool AnswerCommandLine(int argc, char** argv, int* exitCode) {
     std::snprintf(line, sizeof(line), "korvane %d.%d.%d\n", KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR,
                   KORVANE_VERSION_PATCH);
     const bool written = Write(version ? line : HELP);
-    if (!written) std::fputs("korvane: cannot write to standard output\n", stderr);
+    if (!written) Diagnostic("cannot write to standard output");
     *exitCode = written ? 0 : 1;
     return true;
   }

@@ -10,8 +10,7 @@
 // own pieces that other parts or tests reach are in platform::<part>, named
 // after its folder (platform::dinput, platform::pacing, platform::gdi, ...).
 // The back-ends and what they share live in namespace backend, the seam
-// below the layer. (Older parts still use a top-level namespace of their
-// folder's name; they move to this scheme as they are next changed.)
+// below the layer.
 
 // All of the layer's state (windows, queues, timers, GDI objects, devices)
 // lives until the process ends and is never destroyed: the game's globals

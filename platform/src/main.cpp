@@ -6,11 +6,11 @@
 #include "diagnostics.h"
 
 int main(int argc, char** argv) {
-  if (int code = 0; platform::AnswerCommandLine(argc, argv, &code)) return code;
-  // Before anything that can take time: a close signal from the first
-  // millisecond on is a close request, and nothing waits on standard error.
+  // First of all: a close signal from the first millisecond on is a close
+  // request, and nothing waits on standard error.
   backend::InstallCloseSignals();
   platform::PrepareStandardError();
+  if (int code = 0; platform::AnswerCommandLine(argc, argv, &code)) return code;
   // Never destroyed (see RunGame); the process ending frees its resources.
   return backend::RunGame(*new backend::SdlBackend);
 }

@@ -671,6 +671,7 @@ void FlipPacing(IDirectDraw7* dd) {
   if (CHECK_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK)) {
     DDSURFACEDESC2 mode = Describe(0);
     dd->GetDisplayMode(&mode);
+    CHECK_ON(OURS, mode.dwRefreshRate > 0);  // the rate ours paces to
     const DWORD hz = mode.dwRefreshRate ? mode.dwRefreshRate : 60;
     const DWORD FLIPS = 20;
     Fill(back, 0xFFFFFF);

@@ -57,7 +57,7 @@ TEST_F(DisplayTest, SetUpGivesAWhiteFlippingChainAndSixSpritesOfTheirBitmapsSize
     EXPECT_TRUE(d.dwFlags & DDSD_CKSRCBLT);
     EXPECT_EQ(d.ddckCKSrcBlt.dwColorSpaceLowValue, 0xFFFFFFu) << t.id;
     // The copy is one to one: the surface holds the bitmap's pixels.
-    image::Bitmap b = Sprite(t.id);
+    platform::image::Bitmap b = Sprite(t.id);
     int diffs = 0;
     for (int y = 0; y < t.h; ++y)
       for (int x = 0; x < t.w; ++x) diffs += Pixel(t.surface, x, y) != b.pixels[y * t.w + x];

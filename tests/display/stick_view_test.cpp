@@ -69,6 +69,41 @@ class StickViewTest : public GameTest {
   }
 };
 
+TEST(PressTally, BufferedPressesBouncesAndPolledPresses) {
+  constexpr DWORD WRAP = 0xFFFFFFF0u;
+  struct Change {
+    bool down;
+    DWORD time;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+    int buffered, bounces;
+    DWORD lastBounceMs;
+  };
+  const Case cases[] = {
+      {"one press", {{true, 100}}, 1, 0, 0},
+      {"press, release, press 25 ms later: a bounce", {{true, 100}, {false, 110}, {true, 135}}, 2, 1, 25},
+      {"26 ms later: two presses", {{true, 100}, {false, 110}, {true, 136}}, 2, 0, 0},
+      {"the same state twice is no change", {{true, 100}, {true, 101}, {false, 102}, {false, 103}}, 1, 0, 0},
+      {"held when the page opened, let go and pressed 4 ms later: a bounce", {{false, 100}, {true, 104}}, 1, 1, 4},
+      {"the latest bounce's gap", {{true, 0}, {false, 5}, {true, 7}, {false, 50}, {true, 61}}, 3, 2, 11},
+      {"the clock wraps", {{true, WRAP}, {false, WRAP + 10}, {true, WRAP + 20}}, 2, 1, 10},
+  };
+  for (const Case& c : cases) {
+    PressTally t{};
+    // A table that starts with a release starts from a button held at the page's opening.
+    if (!c.changes.empty() && !c.changes[0].down) t.bufferDown = true;
+    for (const Change& ch : c.changes) TallyBufferedButton(&t, ch.down, ch.time);
+    EXPECT_EQ(t.buffered, c.buffered) << c.what;
+    EXPECT_EQ(t.bounces, c.bounces) << c.what;
+    EXPECT_EQ(t.lastBounceMs, c.lastBounceMs) << c.what;
+  }
+  PressTally polls{};
+  for (bool down : {false, true, true, false, true, false}) TallyPolledButton(&polls, down);
+  EXPECT_EQ(polls.polled, 2);
+}
+
 TEST_F(StickViewTest, ThePlotsShowTheGamesOwnZonesAndSideBands) {
   AddPad("Frame Pad");
   Start();

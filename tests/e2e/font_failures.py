@@ -1,5 +1,9 @@
 #!/usr/bin/env python3
-"""font_failures.py - the real korvane binary under Xvfb with no usable font: one line on standard error, play goes on."""
+"""font_failures.py - the real korvane binary under Xvfb with no usable font: one line on standard error, and the overlay drawn in the face the game carries.
+
+The score and the last key's code on the screen are read back against what
+overlay_text (the same layer, the same font environment) draws for each value.
+"""
 import os
 import shutil
 import subprocess
@@ -12,14 +16,18 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from sprites import LAYOUT  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "windows"))
+from play import Shot, read_overlay_text  # noqa: E402
+
 BINARY = os.environ.get("KORVANE_BINARY", "build/korvane")
+OVERLAY_TEXT = os.environ.get("KORVANE_OVERLAY_TEXT", "build/tests/conformance/overlay_text")
 CONFIG = """<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
 %s</fontconfig>
 """
-NO_FONT = 'korvane: no usable font for "%s" at height %d: fontconfig matched nothing' % (
-    LAYOUT["OVERLAY_FACE"], LAYOUT["OVERLAY_TEXT_HEIGHT"])
+NO_FONT = ('korvane: no usable font for "%s" at height %d: fontconfig matched nothing; '
+           'drawing with the DejaVu Sans built into the game' % (LAYOUT["OVERLAY_FACE"], LAYOUT["OVERLAY_TEXT_HEIGHT"]))
 
 
 def screenshot(env):
@@ -72,8 +80,21 @@ class NoUsableFont(unittest.TestCase):
                 raw = screenshot(env)
                 white = bytes((255, 255, 255))
                 self.assertEqual(raw[:3], white, "the frame's background")
-                drawn = sum(1 for i in range(0, len(raw), 3) if raw[i:i + 3] != white)
-                self.assertGreater(drawn, 1000, "the mallets and the target are drawn")
+                # The texts of each value as this layer draws them in the same font environment.
+                texts_path = os.path.join(self.scratch, "overlay.txt")
+                with open(texts_path, "w") as out:
+                    subprocess.run([OVERLAY_TEXT], env=dict(env, SDL_VIDEODRIVER="dummy"), stdout=out,
+                                   stderr=subprocess.DEVNULL, check=True)
+                texts = read_overlay_text(texts_path)
+                shot = Shot(env["DISPLAY"])
+                self.assertEqual(shot.number("score", texts), 0, "the score reads 0")
+                self.assertEqual(shot.number("key", texts), 0, "the last key reads 0")
+                # A key shows in the overlay as its code.
+                subprocess.run(["xdotool", "key", "b"], env=env, check=True)
+                deadline = time.monotonic() + 5
+                while Shot(env["DISPLAY"]).number("key", texts) != ord("B") and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertEqual(Shot(env["DISPLAY"]).number("key", texts), ord("B"), "the last key reads 66")
                 subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)
                 self.assertEqual(game.wait(timeout=5), 0)
             finally:

@@ -134,9 +134,22 @@ def full_pipe():
 
 
 # name, extra environment: each makes the game write a warning and play on.
+def no_fonts(scratch, env):
+    """A fontconfig configuration without a single font folder: the game says so and draws in its own face."""
+    path = os.path.join(scratch, "fonts.conf")
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                '<fontconfig>\n</fontconfig>\n')
+    env.update(FONTCONFIG_FILE=path, XDG_CACHE_HOME=os.path.join(scratch, "xdg"))
+
+
+# name, X screen, extra environment, prepare: each makes the game write a warning and play on.
 WARNINGS = [
-    dict(name="unknown renderer", env={"KORVANE_RENDERER": "nonsense"}),
-    dict(name="fontconfig without its configuration", env={"FONTCONFIG_FILE": "/nonexistent/fonts.conf"}),
+    dict(name="unknown renderer", screen="640x480x24", env={"KORVANE_RENDERER": "nonsense"}),
+    dict(name="fontconfig without its configuration", screen="640x480x24",
+         env={"FONTCONFIG_FILE": "/nonexistent/fonts.conf"}),
+    dict(name="no usable font", screen="640x480x24", env={}, prepare=no_fonts),
+    dict(name="30-bit screen", screen="640x480x30", env={}),
 ]
 
 
@@ -145,10 +158,12 @@ class FullStderr(unittest.TestCase):
 
     def test_each_warning_with_nobody_reading(self):
         for row in WARNINGS:
-            with self.subTest(row["name"]), Xvfb() as x:
+            with self.subTest(row["name"]), Xvfb(row["screen"]) as x, tempfile.TemporaryDirectory() as scratch:
                 env = x.env()
                 env.pop("KORVANE_RENDERER", None)
                 env.update(row["env"])
+                if "prepare" in row:
+                    row["prepare"](scratch, env)
                 read_end, write_end = full_pipe()
                 try:
                     proc = subprocess.Popen([BINARY], env=env, stdout=subprocess.DEVNULL, stderr=write_end)

@@ -18,6 +18,7 @@ const char CONFIG_HEAD[] =
     "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
 const char NO_FONT_FOR_TAHOMA[] = "korvane: no usable font for \"Tahoma\" at height 12: ";
 const char OUT_OF_MEMORY[] = "korvane: out of memory while loading fonts";
+const char CARRIED_FACE_DRAWS[] = "; drawing with the DejaVu Sans built into the game";
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -87,7 +88,9 @@ class FontFailures : public testing::Test {
   fs::path dir_;
 };
 
-TEST_F(FontFailures, NoUsableFontIsSaidOnceAndDrawingGoesOn) {
+// Nothing installed can be used: the line says what fontconfig offered, and
+// every request is drawn in the face the program carries.
+TEST_F(FontFailures, NoUsableFontIsSaidOnceAndTheCarriedFaceDraws) {
   fs::create_directory(dir_ / "broken");
   WriteFile(dir_ / "broken" / "Broken.ttf", NotAFont(4096));
   struct Case {
@@ -97,13 +100,14 @@ TEST_F(FontFailures, NoUsableFontIsSaidOnceAndDrawingGoesOn) {
     const char* out;
     const char* offered;  // what the line says fontconfig offered
   };
-  const char* const NOTHING_FOUND = "found 0 of 6, ink no\n";
+  const char* const CARRIED = "found 6 of 6, ink yes\n";
   const Case cases[] = {
-      {"no font folder", Config("empty.conf", ""), "frames", NOTHING_FOUND, "fontconfig matched nothing"},
-      {"only a broken file", Config("broken.conf", (dir_ / "broken").string()), "frames", NOTHING_FOUND,
+      {"no font folder", Config("empty.conf", ""), "frames", CARRIED, "fontconfig matched nothing"},
+      {"only a broken file", Config("broken.conf", (dir_ / "broken").string()), "frames", CARRIED,
        "fontconfig matched nothing"},
-      // fontconfig cannot even read its configuration (and says so itself).
-      {"no descriptors left", {}, "frames without descriptors", "found 0 of 6, ink no\ndescriptors exhausted: yes\n",
+      // fontconfig cannot even read its configuration (and says so itself);
+      // the carried face needs no descriptor.
+      {"no descriptors left", {}, "frames without descriptors", "found 6 of 6, ink yes\ndescriptors exhausted: yes\n",
        "fontconfig matched nothing"},
   };
   for (const Case& c : cases) {
@@ -111,8 +115,28 @@ TEST_F(FontFailures, NoUsableFontIsSaidOnceAndDrawingGoesOn) {
     fonttest::ChildRun run = Run(c.scenario, c.env);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(Reports(run.err), std::vector<std::string>{NO_FONT_FOR_TAHOMA + std::string(c.offered)}) << run.err;
+    EXPECT_EQ(Reports(run.err),
+              std::vector<std::string>{NO_FONT_FOR_TAHOMA + std::string(c.offered) + CARRIED_FACE_DRAWS})
+        << run.err;
   }
+}
+
+// The carried face is the DejaVu Sans that fontconfig finds for "Tahoma"
+// when it has that folder: the text drawn without any usable font is the
+// text drawn with it, pixel for pixel.
+TEST_F(FontFailures, CarriedFaceDrawsAsTheInstalledDejaVuSans) {
+  const fs::path installedFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  ASSERT_TRUE(fs::exists(installedFace)) << "fonts-dejavu-core is not installed";
+  fs::create_directory(dir_ / "dejavu");
+  fs::copy_file(installedFace, dir_ / "dejavu" / "DejaVuSans.ttf");
+  fonttest::ChildRun installed = Run("text pixels", Config("dejavu.conf", (dir_ / "dejavu").string()));
+  fonttest::ChildRun carried = Run("text pixels", Config("empty.conf", ""));
+  EXPECT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_EQ(carried.exitCode, 0) << carried.err;
+  EXPECT_TRUE(Reports(installed.err).empty()) << installed.err;
+  EXPECT_EQ(Reports(carried.err).size(), 1u) << carried.err;
+  EXPECT_EQ(carried.out, installed.out);
+  EXPECT_EQ(installed.out.find(", 0 touched"), std::string::npos) << installed.out;
 }
 
 // fontconfig indexes a good font, which is then overwritten: it still offers
@@ -140,9 +164,10 @@ TEST_F(FontFailures, FileThatCannotBeReadIsNamed) {
   WriteFile(copy, NotAFont(static_cast<size_t>(fs::file_size(copy))));
   fonttest::ChildRun run = Run("frames", env);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "found 0 of 6, ink no\n");
+  EXPECT_EQ(run.out, "found 6 of 6, ink yes\n");
   EXPECT_EQ(Reports(run.err), std::vector<std::string>{NO_FONT_FOR_TAHOMA + std::string("fontconfig matched ") +
-                                                       copy.string() + ", which is not a font FreeType can read"})
+                                                       copy.string() + ", which is not a font FreeType can read" +
+                                                       CARRIED_FACE_DRAWS})
       << run.err;
 }
 

@@ -22,8 +22,8 @@ struct Canvas {
   Canvas(int w, int h, uint32_t fill = WHITE, int slack = 0)
       : width(w), height(h), pitch(w + slack), pixels(static_cast<size_t>(w + slack) * h, fill) {}
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * pitch + x]; }
-  int Draw(font::SizedFace* face, int x, int y, const char* text, uint32_t rgb) {
-    return font::DrawText(face, pixels.data(), width, height, pitch, x, y, text,
+  int Draw(platform::font::SizedFace* face, int x, int y, const char* text, uint32_t rgb) {
+    return platform::font::DrawText(face, pixels.data(), width, height, pitch, x, y, text,
                           static_cast<int>(std::strlen(text)), rgb);
   }
 };
@@ -49,26 +49,33 @@ Ink InkOf(const Canvas& canvas, uint32_t background = WHITE) {
   return ink;
 }
 
-font::SizedFace* Tahoma(int cellHeight, int weight = 0, bool italic = false) {
-  return font::GetFace("Tahoma", cellHeight, weight, italic);
+platform::font::SizedFace* Tahoma(int cellHeight, int weight = 0, bool italic = false) {
+  return platform::font::GetFace("Tahoma", cellHeight, weight, italic);
 }
 
-long CoverageSum(font::SizedFace* face, const char* text) {
+// The row just below the ink of 'H', which stands on the baseline: where the
+// face puts its baseline in the cell, as text is drawn.
+int Baseline(platform::font::SizedFace* face) {
+  const platform::font::Glyph* h = platform::font::GetGlyph(face, 'H');
+  return h ? h->top + h->height : 0;
+}
+
+long CoverageSum(platform::font::SizedFace* face, const char* text) {
   long sum = 0;
   for (const char* c = text; *c; ++c) {
-    const font::Glyph* glyph = font::GetGlyph(face, static_cast<unsigned char>(*c));
+    const platform::font::Glyph* glyph = platform::font::GetGlyph(face, static_cast<unsigned char>(*c));
     for (int i = 0; i < glyph->width * glyph->height; ++i) sum += glyph->coverage[i];
   }
   return sum;
 }
 
 TEST(FontFace, TahomaResolvesToARealFace) {
-  font::SizedFace* face = Tahoma(12);
+  platform::font::SizedFace* face = Tahoma(12);
   ASSERT_NE(face, nullptr);
-  EXPECT_EQ(font::CellHeight(face), 12);
-  EXPECT_GT(font::Ascent(face), 6);
-  EXPECT_LT(font::Ascent(face), 12);
-  const font::Glyph* h = font::GetGlyph(face, 'H');
+  EXPECT_EQ(platform::font::CellHeight(face), 12);
+  EXPECT_GT(Baseline(face), 6);
+  EXPECT_LT(Baseline(face), 12);
+  const platform::font::Glyph* h = platform::font::GetGlyph(face, 'H');
   ASSERT_NE(h, nullptr);
   EXPECT_GT(h->width, 0);
   EXPECT_GT(h->height, 0);
@@ -78,10 +85,10 @@ TEST(FontFace, TahomaResolvesToARealFace) {
 }
 
 TEST(FontFace, SameKeyGivesSamePointerOtherKeysOthers) {
-  font::SizedFace* base = Tahoma(12);
+  platform::font::SizedFace* base = Tahoma(12);
   ASSERT_NE(base, nullptr);
   EXPECT_EQ(Tahoma(12), base);
-  EXPECT_EQ(font::GetFace("TAHOMA", 12, 0, false), base) << "face names ignore case, as in GDI";
+  EXPECT_EQ(platform::font::GetFace("TAHOMA", 12, 0, false), base) << "face names ignore case, as in GDI";
   EXPECT_EQ(Tahoma(12, 400), base) << "weight 0 (don't care) draws as normal";
 
   struct Case {
@@ -90,7 +97,7 @@ TEST(FontFace, SameKeyGivesSamePointerOtherKeysOthers) {
   };
   const Case others[] = {{56, 0, false}, {-12, 0, false}, {12, 700, false}, {12, 0, true}};
   for (const Case& c : others) {
-    font::SizedFace* face = Tahoma(c.cellHeight, c.weight, c.italic);
+    platform::font::SizedFace* face = Tahoma(c.cellHeight, c.weight, c.italic);
     ASSERT_NE(face, nullptr) << c.cellHeight << " " << c.weight << " " << c.italic;
     EXPECT_NE(face, base) << c.cellHeight << " " << c.weight << " " << c.italic;
     EXPECT_EQ(Tahoma(c.cellHeight, c.weight, c.italic), face);
@@ -109,24 +116,24 @@ TEST(FontFace, SizeRequests) {
       {5000, 1024, 1024},    // limited
   };
   for (const Case& c : cases) {
-    font::SizedFace* face = Tahoma(c.request);
+    platform::font::SizedFace* face = Tahoma(c.request);
     ASSERT_NE(face, nullptr) << c.request;
-    EXPECT_GE(font::CellHeight(face), c.minCell) << c.request;
-    EXPECT_LE(font::CellHeight(face), c.maxCell) << c.request;
-    EXPECT_GT(font::Ascent(face), font::CellHeight(face) / 2) << c.request;
-    EXPECT_LT(font::Ascent(face), font::CellHeight(face)) << c.request;
+    EXPECT_GE(platform::font::CellHeight(face), c.minCell) << c.request;
+    EXPECT_LE(platform::font::CellHeight(face), c.maxCell) << c.request;
+    EXPECT_GT(Baseline(face), platform::font::CellHeight(face) / 2) << c.request;
+    EXPECT_LT(Baseline(face), platform::font::CellHeight(face)) << c.request;
   }
 }
 
 TEST(FontFace, BoldIsHeavierAndItalicLeansRight) {
-  font::SizedFace* normal = Tahoma(24);
-  font::SizedFace* bold = Tahoma(24, 700);
-  font::SizedFace* italic = Tahoma(24, 0, true);
+  platform::font::SizedFace* normal = Tahoma(24);
+  platform::font::SizedFace* bold = Tahoma(24, 700);
+  platform::font::SizedFace* italic = Tahoma(24, 0, true);
   ASSERT_TRUE(normal && bold && italic);
   EXPECT_GT(CoverageSum(bold, "Hello"), CoverageSum(normal, "Hello") * 5 / 4);
 
   // The centre of the stroke of 'l' lies further right at its top than at its foot.
-  auto strokeCentre = [](const font::Glyph* g, int row) {
+  auto strokeCentre = [](const platform::font::Glyph* g, int row) {
     long weighted = 0, total = 0;
     for (int x = 0; x < g->width; ++x) {
       weighted += static_cast<long>(x) * g->coverage[row * g->width + x];
@@ -134,15 +141,15 @@ TEST(FontFace, BoldIsHeavierAndItalicLeansRight) {
     }
     return total ? static_cast<double>(weighted) / total : -1.0;
   };
-  const font::Glyph* upright = font::GetGlyph(normal, 'l');
-  const font::Glyph* leaning = font::GetGlyph(italic, 'l');
+  const platform::font::Glyph* upright = platform::font::GetGlyph(normal, 'l');
+  const platform::font::Glyph* leaning = platform::font::GetGlyph(italic, 'l');
   ASSERT_GT(leaning->height, 4);
   EXPECT_GT(strokeCentre(leaning, 1) - strokeCentre(leaning, leaning->height - 2), 1.5);
   EXPECT_LT(std::abs(strokeCentre(upright, 1) - strokeCentre(upright, upright->height - 2)), 0.5);
 }
 
 TEST(FontDraw, ColourOverWhiteStaysInGlyphBoxes) {
-  font::SizedFace* face = Tahoma(12);
+  platform::font::SizedFace* face = Tahoma(12);
   ASSERT_NE(face, nullptr);
   const uint32_t colour = 0x2040C0;
   const int x = 5, y = 5;
@@ -152,7 +159,7 @@ TEST(FontDraw, ColourOverWhiteStaysInGlyphBoxes) {
   std::vector<bool> inBox(canvas.pixels.size(), false);
   int pen = x;
   for (const char* c = ROW; *c; ++c) {
-    const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(*c));
+    const platform::font::Glyph* g = platform::font::GetGlyph(face, static_cast<unsigned char>(*c));
     for (int row = 0; row < g->height; ++row) {
       for (int col = 0; col < g->width; ++col) {
         inBox[static_cast<size_t>(y + g->top + row) * canvas.pitch + pen + g->left + col] = true;
@@ -161,7 +168,7 @@ TEST(FontDraw, ColourOverWhiteStaysInGlyphBoxes) {
     pen += g->advance;
   }
   EXPECT_EQ(advance, pen - x);
-  EXPECT_EQ(font::DrawText(face, nullptr, 0, 0, 0, x, y, ROW, static_cast<int>(std::strlen(ROW)), colour),
+  EXPECT_EQ(platform::font::DrawText(face, nullptr, 0, 0, 0, x, y, ROW, static_cast<int>(std::strlen(ROW)), colour),
             advance)
       << "measuring without pixels gives the same advance";
 
@@ -180,12 +187,12 @@ TEST(FontDraw, ColourOverWhiteStaysInGlyphBoxes) {
 }
 
 TEST(FontDraw, BlendFollowsCoverage) {
-  font::SizedFace* face = Tahoma(40);
+  platform::font::SizedFace* face = Tahoma(40);
   ASSERT_NE(face, nullptr);
-  const font::Glyph* g = font::GetGlyph(face, 'W');
+  const platform::font::Glyph* g = platform::font::GetGlyph(face, 'W');
   const uint32_t background = 0xAB30A060;  // the top byte must survive
   const uint32_t colour = 0xC01090;
-  Canvas canvas(g->width + 40, font::CellHeight(face) + 10, background);
+  Canvas canvas(g->width + 40, platform::font::CellHeight(face) + 10, background);
   const int x = 10 - g->left, y = 5;
   canvas.Draw(face, x, y, "W", colour);
 
@@ -212,6 +219,30 @@ TEST(FontDraw, BlendFollowsCoverage) {
   EXPECT_GT(partial, 0);
 }
 
+// The one blend every text pixel of the layer goes through (32-bit surfaces
+// in DrawText, other depths pixel by pixel): the nearest value to dst moved
+// by alpha/255 towards the colour, darkening as well as lightening, in any
+// byte order, the top byte kept.
+TEST(FontDraw, BlendPixelIsTheNearestValueBothWays) {
+  for (int a = 0; a <= 255; a += 3) {
+    for (int d = 0; d <= 255; d += 17) {
+      for (int c : {0, 1, 77, 128, 254, 255}) {
+        uint32_t dst = 0x5A000000u | static_cast<uint32_t>(d) << 16 | static_cast<uint32_t>(255 - d) << 8 |
+                       static_cast<uint32_t>(d);
+        uint32_t colour = static_cast<uint32_t>(c) << 16 | static_cast<uint32_t>(255 - c) << 8 |
+                          static_cast<uint32_t>(c);
+        uint32_t out = platform::font::BlendPixel(dst, colour, static_cast<uint32_t>(a));
+        ASSERT_EQ(out >> 24, 0x5Au);
+        for (int shift = 0; shift <= 16; shift += 8) {
+          int dd = (dst >> shift) & 0xFF, cc = (colour >> shift) & 0xFF, o = (out >> shift) & 0xFF;
+          double exact = dd + (cc - dd) * a / 255.0;
+          ASSERT_LE(std::abs(o - exact), 0.5 + 1e-9) << "a " << a << " dst " << dd << " colour " << cc;
+        }
+      }
+    }
+  }
+}
+
 TEST(FontDraw, InkLiesInTheCellAndStartsAtX) {
   struct Case {
     int cellHeight;
@@ -221,9 +252,9 @@ TEST(FontDraw, InkLiesInTheCellAndStartsAtX) {
       {12, "\xC9gjpqy|[]"}, {16, ROW}, {56, "\xC9gjpqy|[]"}, {56, "0123456789"}, {-20, "\xC9gjpqy|[]"},
   };
   for (const Case& c : cases) {
-    font::SizedFace* face = Tahoma(c.cellHeight);
+    platform::font::SizedFace* face = Tahoma(c.cellHeight);
     ASSERT_NE(face, nullptr);
-    const int cell = font::CellHeight(face), x = 7, y = 9;
+    const int cell = platform::font::CellHeight(face), x = 7, y = 9;
     Canvas canvas(600, cell + 2 * y);
     canvas.Draw(face, x, y, c.text, 0x000000);
     Ink ink = InkOf(canvas);
@@ -246,24 +277,24 @@ TEST(FontDraw, LargeCellIsMuchTaller) {
 }
 
 TEST(FontDraw, Windows1252Characters) {
-  font::SizedFace* face = Tahoma(24);
+  platform::font::SizedFace* face = Tahoma(24);
   ASSERT_NE(face, nullptr);
   // 0x80 is the euro sign in cp1252; 0x81 is unassigned and shows the missing glyph.
-  const font::Glyph* euro = font::GetGlyph(face, 0x80);
-  const font::Glyph* missing = font::GetGlyph(face, 0x81);
+  const platform::font::Glyph* euro = platform::font::GetGlyph(face, 0x80);
+  const platform::font::Glyph* missing = platform::font::GetGlyph(face, 0x81);
   ASSERT_GT(euro->width * euro->height, 0);
   bool same = euro->width == missing->width && euro->height == missing->height &&
               std::memcmp(euro->coverage, missing->coverage, euro->width * euro->height) == 0;
   EXPECT_FALSE(same);
   // 0xE9 is e-acute: its accent reaches above the plain e.
-  EXPECT_LT(font::GetGlyph(face, 0xE9)->top, font::GetGlyph(face, 'e')->top - 2);
-  const font::Glyph* space = font::GetGlyph(face, ' ');
+  EXPECT_LT(platform::font::GetGlyph(face, 0xE9)->top, platform::font::GetGlyph(face, 'e')->top - 2);
+  const platform::font::Glyph* space = platform::font::GetGlyph(face, ' ');
   EXPECT_GT(space->advance, 0);
   EXPECT_EQ(space->width * space->height, 0);
 }
 
 TEST(FontDraw, ClipsAtEveryEdgeLikeALargerBuffer) {
-  font::SizedFace* face = Tahoma(12);
+  platform::font::SizedFace* face = Tahoma(12);
   ASSERT_NE(face, nullptr);
   const int width = 40, height = 14, margin = 400, slack = 8;
   const uint32_t SENTINEL = 0x00ABCDEF;
@@ -301,9 +332,9 @@ void OverlayFrame(Canvas& canvas) {
       "Rate:  60.00 fps",          "Left   X:      0, Y:      0", "Right  X:      0, Y:      0",
       "Left State   X: Left, Y: Up", "Right State  X: Left, Y: Up", "Left Button Down    = No",
       "Right Button Down   = No",  "Select Button Down  = No",   "Start Button Down   = No", "0"};
-  font::SizedFace* small = font::GetFace("Tahoma", 12, 0, false);
+  platform::font::SizedFace* small = platform::font::GetFace("Tahoma", 12, 0, false);
   for (int i = 0; i < 10; ++i) canvas.Draw(small, 5, 5 + 15 * i, rows[i], 0x000000);
-  font::SizedFace* large = font::GetFace("Tahoma", 56, 0, false);
+  platform::font::SizedFace* large = platform::font::GetFace("Tahoma", 56, 0, false);
   canvas.Draw(large, 310, 225, "1234567890", 0xFF0000);
 }
 
@@ -319,24 +350,23 @@ TEST(FontCache, OverlayFrameAfterWarmUpAllocatesNothing) {
 // Shows that the counter above would see a cache miss.
 TEST(FontCache, ColdFaceAndColdGlyphDoAllocate) {
   long before = fonttest::AllocationCount();
-  font::SizedFace* face = font::GetFace("Tahoma", 37, 0, false);
+  platform::font::SizedFace* face = platform::font::GetFace("Tahoma", 37, 0, false);
   ASSERT_NE(face, nullptr);
   EXPECT_GT(fonttest::AllocationCount() - before, 0) << "new size";
   before = fonttest::AllocationCount();
-  font::GetGlyph(face, 'Q');
+  platform::font::GetGlyph(face, 'Q');
   EXPECT_GT(fonttest::AllocationCount() - before, 0) << "new glyph";
   before = fonttest::AllocationCount();
-  font::GetFace("Tahoma", 37, 0, false);
-  font::GetGlyph(face, 'Q');
+  platform::font::GetFace("Tahoma", 37, 0, false);
+  platform::font::GetGlyph(face, 'Q');
   EXPECT_EQ(fonttest::AllocationCount() - before, 0) << "both cached now";
 }
 
 TEST(FontFace, NullFaceIsHarmless) {
   uint32_t pixel = WHITE;
-  EXPECT_EQ(font::Ascent(nullptr), 0);
-  EXPECT_EQ(font::CellHeight(nullptr), 0);
-  EXPECT_EQ(font::GetGlyph(nullptr, 'A'), nullptr);
-  EXPECT_EQ(font::DrawText(nullptr, &pixel, 1, 1, 1, 0, 0, "A", 1, 0), 0);
+  EXPECT_EQ(platform::font::CellHeight(nullptr), 0);
+  EXPECT_EQ(platform::font::GetGlyph(nullptr, 'A'), nullptr);
+  EXPECT_EQ(platform::font::DrawText(nullptr, &pixel, 1, 1, 1, 0, 0, "A", 1, 0), 0);
   EXPECT_EQ(pixel, WHITE);
 }
 

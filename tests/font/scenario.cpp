@@ -39,14 +39,34 @@ void Frames() {
   for (int frame = 0; frame < 2; ++frame) {
     for (const Request& r : requests) {
       ++asked;
-      font::SizedFace* face = font::GetFace(r.family, r.cellHeight, 0, false);
+      platform::font::SizedFace* face = platform::font::GetFace(r.family, r.cellHeight, 0, false);
       if (face) ++found;
-      font::DrawText(face, pixels.data(), width, height, width, 2, 2, "Rate: 60", 8, 0);
+      platform::font::DrawText(face, pixels.data(), width, height, width, 2, 2, "Rate: 60", 8, 0);
     }
   }
   bool ink = false;
   for (uint32_t p : pixels) ink = ink || p != WHITE;
   std::printf("found %d of %d, ink %s\n", found, asked, ink ? "yes" : "no");
+}
+
+// The overlay's two sizes of text, drawn as the game draws them, as one
+// checksum of every pixel (FNV-1a) and a count of the pixels text touched.
+void TextPixels() {
+  const int width = 640, height = 120;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, WHITE);
+  const char small[] = "Rate:  60.00 fps  Left   X:   -400, Y:      0";
+  const char large[] = "0123456789";
+  platform::font::DrawText(platform::font::GetFace("Tahoma", 12, 0, false), pixels.data(), width, height, width, 5, 5, small,
+                 static_cast<int>(sizeof small - 1), 0x000000);
+  platform::font::DrawText(platform::font::GetFace("Tahoma", 56, 0, false), pixels.data(), width, height, width, 5, 30, large,
+                 static_cast<int>(sizeof large - 1), 0xFF0000);
+  uint32_t hash = 2166136261u;
+  int touched = 0;
+  for (uint32_t p : pixels) {
+    touched += p != WHITE;
+    for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ ((p >> shift) & 0xFFu)) * 16777619u;
+  }
+  std::printf("pixels %08x, %d touched\n", hash, touched);
 }
 
 }  // namespace
@@ -64,12 +84,14 @@ int RunScenario(const std::string& name) {
     // Given back before exit, where the sanitizers read files of their own.
     for (int fd : taken) close(fd);
     std::printf("descriptors exhausted: %s\n", exhausted ? "yes" : "no");
+  } else if (name == "text pixels") {
+    TextPixels();
   } else if (name == "warm-up") {
-    font::WarmUp();
+    platform::font::WarmUp();
     Frames();
   } else if (name == "warm-up without threads") {
     RefuseThreads(true);
-    font::WarmUp();
+    platform::font::WarmUp();
     bool refused = false;
     try {
       std::thread([] {}).join();
@@ -80,18 +102,18 @@ int RunScenario(const std::string& name) {
     std::printf("threads refused: %s\n", refused ? "yes" : "no");
   } else if (name == "no memory for warm-up") {
     FailNextNew();
-    font::WarmUp();
+    platform::font::WarmUp();
     std::printf("returned\n");
   } else if (name == "no memory for a face") {
     FailNextNew();
-    font::GetFace("Tahoma", 12, 0, false);
+    platform::font::GetFace("Tahoma", 12, 0, false);
     std::printf("returned\n");
   } else if (name == "no memory for a glyph") {
-    font::SizedFace* face = font::GetFace("Tahoma", 12, 0, false);
+    platform::font::SizedFace* face = platform::font::GetFace("Tahoma", 12, 0, false);
     std::printf("face %s\n", face ? "found" : "missing");
     std::fflush(stdout);
     FailNextNew();
-    font::GetGlyph(face, 'Q');
+    platform::font::GetGlyph(face, 'Q');
     std::printf("returned\n");
   } else {
     std::fprintf(stderr, "unknown scenario '%s'\n", name.c_str());

@@ -5,10 +5,10 @@
 #include "image/bmp_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  image::Bitmap b;
-  if (image::DecodeBmp(data, size, &b)) {
+  platform::image::Bitmap b;
+  if (platform::image::DecodeBmp(data, size, &b)) {
     // A success must describe exactly the pixels it returned.
-    if (b.width <= 0 || b.height <= 0 || b.width > image::MAX_DIMENSION || b.height > image::MAX_DIMENSION ||
+    if (b.width <= 0 || b.height <= 0 || b.width > platform::image::MAX_DIMENSION || b.height > platform::image::MAX_DIMENSION ||
         b.pixels.size() != static_cast<size_t>(b.width) * static_cast<size_t>(b.height)) {
       __builtin_trap();
     }

@@ -11,8 +11,8 @@
 
 namespace {
 
-using image::Bitmap;
-using image::DecodeBmp;
+using platform::image::Bitmap;
+using platform::image::DecodeBmp;
 using testbmp::BI_BITFIELDS;
 using testbmp::BmpShape;
 
@@ -220,28 +220,28 @@ TEST_F(BmpFile, ReadsAFileFromDisk) {
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
   std::fclose(f);
   Bitmap b;
-  ASSERT_TRUE(image::DecodeBmpFile(path_.c_str(), &b));
+  ASSERT_TRUE(platform::image::DecodeBmpFile(path_.c_str(), &b));
   EXPECT_EQ(b.pixels, COLOURS);
 }
 
 TEST_F(BmpFile, RefusesMissingEmptyAndOversizedFiles) {
   Bitmap out;
-  EXPECT_FALSE(image::DecodeBmpFile((path_ + ".missing").c_str(), &out));
-  EXPECT_FALSE(image::DecodeBmpFile(::testing::TempDir().c_str(), &out));  // a directory
+  EXPECT_FALSE(platform::image::DecodeBmpFile((path_ + ".missing").c_str(), &out));
+  EXPECT_FALSE(platform::image::DecodeBmpFile(::testing::TempDir().c_str(), &out));  // a directory
   std::FILE* f = std::fopen(path_.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
-  EXPECT_FALSE(image::DecodeBmpFile(path_.c_str(), &out));
+  EXPECT_FALSE(platform::image::DecodeBmpFile(path_.c_str(), &out));
   // A valid start and a sparse tail past 64 MiB: refused by its size alone.
   BmpShape s;
   const std::vector<uint8_t> bytes = testbmp::Write(s);
   f = std::fopen(path_.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
-  ASSERT_EQ(std::fseek(f, static_cast<long>(image::MAX_FILE_BYTES), SEEK_SET), 0);
+  ASSERT_EQ(std::fseek(f, static_cast<long>(platform::image::MAX_FILE_BYTES), SEEK_SET), 0);
   std::fputc(0, f);
   std::fclose(f);
-  EXPECT_FALSE(image::DecodeBmpFile(path_.c_str(), &out));
+  EXPECT_FALSE(platform::image::DecodeBmpFile(path_.c_str(), &out));
   EXPECT_EQ(out.width, 0);
   EXPECT_TRUE(out.pixels.empty());
 }

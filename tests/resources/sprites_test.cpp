@@ -32,12 +32,12 @@ const Sprite SPRITES[] = {
     {123, "TargetNormal", 61, 100},      {124, "TargetHit", 61, 100},
 };
 
-image::Bitmap Load(int id) {
-  image::Bitmap b;
+platform::image::Bitmap Load(int id) {
+  platform::image::Bitmap b;
   const Resource* r = FindResourceById(ResourceType::BITMAP, id);
   EXPECT_NE(r, nullptr) << "bitmap " << id;
   if (r != nullptr) {
-    EXPECT_TRUE(image::DecodeBmp(r->data, r->size, &b)) << "bitmap " << id;
+    EXPECT_TRUE(platform::image::DecodeBmp(r->data, r->size, &b)) << "bitmap " << id;
   }
   return b;
 }
@@ -75,7 +75,7 @@ TEST(Sprites, AreUncompressedBottomUp24BitBitmapsWithoutPalette) {
 TEST(Sprites, StandOnWhiteWithANearWhiteFringeAndClearEdges) {
   for (const Sprite& s : SPRITES) {
     SCOPED_TRACE(s.role);
-    const image::Bitmap b = Load(s.id);
+    const platform::image::Bitmap b = Load(s.id);
     ASSERT_EQ(b.width, s.width);
     ASSERT_EQ(b.height, s.height);
     int white = 0, fringe = 0, drawn = 0;
@@ -99,8 +99,8 @@ TEST(Sprites, StandOnWhiteWithANearWhiteFringeAndClearEdges) {
 }
 
 TEST(Sprites, TargetHitDiffersFromTargetNormalOnlyFaintlyAlongTheLeftOutline) {
-  const image::Bitmap normal = Load(123);
-  const image::Bitmap hit = Load(124);
+  const platform::image::Bitmap normal = Load(123);
+  const platform::image::Bitmap hit = Load(124);
   ASSERT_EQ(normal.pixels.size(), hit.pixels.size());
   ASSERT_EQ(normal.width, hit.width);
   int differing = 0;

@@ -11,47 +11,26 @@
 
 #include "backend/sdl/sdl_backend.h"
 #include "layer.h"
+#include "support/virtual_pad/virtual_pad.h"
 
 namespace backend {
 namespace {
 
-// SDL's virtual joysticks, driven through a handle of their own. SDL's
-// virtual driver reports its state at each update, so a change shows as an
-// event once the pad is read after it; a real pad's driver queues each report.
-class Virtual {
- public:
-  explicit Virtual(bool gamepad) {
-    SDL_VirtualJoystickDesc d{};
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = gamepad ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_FLIGHT_STICK;
-    d.naxes = gamepad ? SDL_CONTROLLER_AXIS_MAX : 3;
-    d.nbuttons = gamepad ? SDL_CONTROLLER_BUTTON_MAX : 5;
-    d.nhats = gamepad ? 0 : 1;
-    d.vendor_id = gamepad ? 0x1234 : 0x1111;
-    d.product_id = gamepad ? 0x5678 : 0x2222;
-    d.name = gamepad ? "Changes Pad" : "Changes Stick";
-    int index = SDL_JoystickAttachVirtualEx(&d);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    joystick_ = SDL_JoystickOpen(index);
-    EXPECT_NE(joystick_, nullptr) << SDL_GetError();
-    instance_ = SDL_JoystickInstanceID(joystick_);
-  }
-  ~Virtual() { Detach(); }
-  void Detach() {
-    if (!joystick_) return;
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == instance_) SDL_JoystickDetachVirtual(i);
-  }
-  void Axis(int a, int16_t v) { SDL_JoystickSetVirtualAxis(joystick_, a, v); }
-  void Button(int b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down); }
-  void Hat(int h, Uint8 v) { SDL_JoystickSetVirtualHat(joystick_, h, v); }
-
- private:
-  SDL_Joystick* joystick_ = nullptr;
-  SDL_JoystickID instance_ = -1;
-};
+// A virtual gamepad or flight stick. SDL's virtual driver reports its state
+// at each update, so a change shows as an event once the pad is read after
+// it; a real pad's driver queues each report.
+SDL_VirtualJoystickDesc Desc(bool gamepad) {
+  SDL_VirtualJoystickDesc d{};
+  d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  d.type = gamepad ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+  d.naxes = gamepad ? SDL_CONTROLLER_AXIS_MAX : 3;
+  d.nbuttons = gamepad ? SDL_CONTROLLER_BUTTON_MAX : 5;
+  d.nhats = gamepad ? 0 : 1;
+  d.vendor_id = gamepad ? 0x1234 : 0x1111;
+  d.product_id = gamepad ? 0x5678 : 0x2222;
+  d.name = gamepad ? "Changes Pad" : "Changes Stick";
+  return d;
+}
 
 class SdlPadChangesTest : public testing::Test {
  protected:
@@ -76,7 +55,7 @@ class SdlPadChangesTest : public testing::Test {
 };
 
 TEST_F(SdlPadChangesTest, EachChangeOfAStickComesInOrderAtTheTimeItWasRead) {
-  Virtual stick(false);
+  VirtualPad stick(Desc(false));
   int id = sdl_.PadOpen(0);
   ASSERT_GE(id, 0);
   EXPECT_EQ(sdl_.PadTakeChanges(id, nullptr, 0, nullptr), 0);  // the first ask starts keeping them
@@ -115,7 +94,7 @@ TEST_F(SdlPadChangesTest, EachChangeOfAStickComesInOrderAtTheTimeItWasRead) {
 }
 
 TEST_F(SdlPadChangesTest, AGamepadsChangesAreNumberedAsItsSamples) {
-  Virtual pad(true);
+  VirtualPad pad(Desc(true));
   int id = sdl_.PadOpen(0);
   ASSERT_GE(id, 0);
   Take(id);
@@ -134,8 +113,8 @@ TEST_F(SdlPadChangesTest, AGamepadsChangesAreNumberedAsItsSamples) {
 }
 
 TEST_F(SdlPadChangesTest, NothingIsKeptUnaskedNorForAnotherPadNorPastTheLimit) {
-  Virtual a(false);
-  Virtual b(false);
+  VirtualPad a(Desc(false));
+  VirtualPad b(Desc(false));
   int first = sdl_.PadOpen(0);
   int second = sdl_.PadOpen(1);
   ASSERT_GE(first, 0);
@@ -167,7 +146,7 @@ TEST_F(SdlPadChangesTest, NothingIsKeptUnaskedNorForAnotherPadNorPastTheLimit) {
 }
 
 TEST_F(SdlPadChangesTest, AnUnplugAndReplugStartsAfresh) {
-  auto stick = std::make_unique<Virtual>(false);
+  auto stick = std::make_unique<VirtualPad>(Desc(false));
   int id = sdl_.PadOpen(0);
   ASSERT_GE(id, 0);
   Take(id);
@@ -176,7 +155,7 @@ TEST_F(SdlPadChangesTest, AnUnplugAndReplugStartsAfresh) {
   stick->Detach();
   Update(id);
   EXPECT_TRUE(Take(id).empty());  // unplugged: nothing
-  stick = std::make_unique<Virtual>(false);
+  stick = std::make_unique<VirtualPad>(Desc(false));
   Update(id);  // the pad takes its device again
   EXPECT_TRUE(Take(id).empty());  // a new attachment's first ask
   stick->Button(2, true);
@@ -236,7 +215,7 @@ class SdlBufferTest : public SdlPadChangesTest {
 };
 
 TEST_F(SdlBufferTest, PressesBetweenPollsComeInOrderWithSequenceNumbers) {
-  Virtual stick(false);
+  VirtualPad stick(Desc(false));
   IDirectInputDevice8A* dev = Open(64);
   ASSERT_NE(dev, nullptr);
   DIDEVICEOBJECTDATA one[1];
@@ -270,7 +249,7 @@ TEST_F(SdlBufferTest, PressesBetweenPollsComeInOrderWithSequenceNumbers) {
 }
 
 TEST_F(SdlBufferTest, AThousandChangesOverflowAFullBufferAndNoBufferIsNotBuffered) {
-  Virtual stick(false);
+  VirtualPad stick(Desc(false));
   IDirectInputDevice8A* dev = Open(100);
   ASSERT_NE(dev, nullptr);
   ASSERT_EQ(dev->Acquire(), DI_OK);
@@ -296,7 +275,7 @@ TEST_F(SdlBufferTest, AThousandChangesOverflowAFullBufferAndNoBufferIsNotBuffere
 }
 
 TEST_F(SdlBufferTest, AnUnplugWithChangesBufferedLosesThem) {
-  auto stick = std::make_unique<Virtual>(false);
+  auto stick = std::make_unique<VirtualPad>(Desc(false));
   IDirectInputDevice8A* dev = Open(16);
   ASSERT_NE(dev, nullptr);
   ASSERT_EQ(dev->Acquire(), DI_OK);
@@ -307,7 +286,7 @@ TEST_F(SdlBufferTest, AnUnplugWithChangesBufferedLosesThem) {
   DWORD n = 4;
   DIDEVICEOBJECTDATA some[4];
   EXPECT_EQ(dev->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), some, &n, 0), DIERR_INPUTLOST);
-  stick = std::make_unique<Virtual>(false);
+  stick = std::make_unique<VirtualPad>(Desc(false));
   ASSERT_EQ(dev->Acquire(), DI_OK);
   HRESULT hr = E_FAIL;
   EXPECT_TRUE(Read(&hr).empty());

@@ -5,11 +5,22 @@
 # The outer project is written to a scratch folder, so that neither its source
 # nor its build folder is ours. It checks that tests and benchmarks stay off
 # there, builds the game, and runs it for a moment on SDL's dummy video driver.
+# First, since tests, benchmarks and the Windows files are not configured there,
+# no CMake file below the top may name CMAKE_SOURCE_DIR or CMAKE_BINARY_DIR.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/korvane-subproject.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 build="${1:-$work/build}"
+
+# Below the top level a place is named from this project or the current
+# folder: CMAKE_SOURCE_DIR and CMAKE_BINARY_DIR are the outer project's there.
+if found="$(cd "$root" && git ls-files -- '*CMakeLists.txt' '*.cmake' | grep -v '^CMakeLists.txt$' |
+  xargs grep -n 'CMAKE_SOURCE_DIR\|CMAKE_BINARY_DIR')"; then
+  echo "run.sh: the outer project's folders named below the top level:" >&2
+  echo "$found" >&2
+  exit 1
+fi
 
 mkdir -p "$work/outer"
 cat >"$work/outer/CMakeLists.txt" <<CMAKE

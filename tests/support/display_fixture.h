@@ -54,12 +54,12 @@ class DisplayTest : public LayerTest {
     return s;
   }
   // A sprite's picture straight from the program's resources.
-  static image::Bitmap Sprite(int id) {
-    image::Bitmap b;
+  static platform::image::Bitmap Sprite(int id) {
+    platform::image::Bitmap b;
     const platform::Resource* r = platform::FindResourceById(platform::ResourceType::BITMAP, id);
     EXPECT_NE(r, nullptr) << id;
     if (r) {
-      EXPECT_TRUE(image::DecodeBmp(r->data, r->size, &b)) << id;
+      EXPECT_TRUE(platform::image::DecodeBmp(r->data, r->size, &b)) << id;
     }
     return b;
   }

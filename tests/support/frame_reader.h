@@ -211,13 +211,13 @@ template <typename Frame>
 }
 
 // A sprite's picture straight from the program's resources, decoded once.
-inline const image::Bitmap& Sprite(int id) {
-  static std::map<int, image::Bitmap> decoded;
+inline const platform::image::Bitmap& Sprite(int id) {
+  static std::map<int, platform::image::Bitmap> decoded;
   auto it = decoded.find(id);
   if (it == decoded.end()) {
-    image::Bitmap b;
+    platform::image::Bitmap b;
     if (const platform::Resource* r = platform::FindResourceById(platform::ResourceType::BITMAP, id))
-      image::DecodeBmp(r->data, r->size, &b);
+      platform::image::DecodeBmp(r->data, r->size, &b);
     it = decoded.emplace(id, std::move(b)).first;
   }
   return it->second;
@@ -226,7 +226,7 @@ inline const image::Bitmap& Sprite(int id) {
 // Share of the sprite's drawn (non-white) pixels that the frame shows at (x, y).
 template <typename Frame>
 double SpriteShown(const Frame& frame, int id, int x, int y) {
-  const image::Bitmap& b = Sprite(id);
+  const platform::image::Bitmap& b = Sprite(id);
   int drawn = 0, shown = 0;
   for (int r = 0; r < b.height; ++r)
     for (int c = 0; c < b.width; ++c) {
@@ -242,8 +242,8 @@ double SpriteShown(const Frame& frame, int id, int x, int y) {
 // the frame at (x, y) shows as the hit picture, and how many as the normal one.
 template <typename Frame>
 std::pair<int, int> HitVersusNormal(const Frame& frame, int x, int y) {
-  const image::Bitmap& hit = Sprite(IDB_TARGET_HIT);
-  const image::Bitmap& normal = Sprite(IDB_TARGET_NORMAL);
+  const platform::image::Bitmap& hit = Sprite(IDB_TARGET_HIT);
+  const platform::image::Bitmap& normal = Sprite(IDB_TARGET_NORMAL);
   int asHit = 0, asNormal = 0;
   for (int r = 0; r < hit.height; ++r)
     for (int c = 0; c < hit.width; ++c) {

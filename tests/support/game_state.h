@@ -4,6 +4,8 @@
 #include "controller.h"
 #include "game.h"
 #include "render.h"
+#include "force_test.h"
+#include "pad_list.h"
 #include "stick_view.h"
 
 inline void ResetGameGlobals() {
@@ -14,4 +16,8 @@ inline void ResetGameGlobals() {
   frameRate = FrameRateMeter{};
   stickView = StickView{};
   FillSlotTables();
+  StopForceTest(&forceTest);
+  forceTest = ForceTest{};
+  padList = PadList{};
+  preferredController = GUID{};
 }

@@ -10,6 +10,7 @@ scripts/deps.sh --play chromium python3 xvfb xdotool imagemagick
 scripts/web.sh --build
 KORVANE_WEB_BUILD="${KORVANE_WEB_BUILD:-$PWD/build-web}" KORVANE_BINARY="${KORVANE_BINARY:-$PWD/build/korvane}" \
   python3 tests/web/browser_test.py -v
+KORVANE_WEB_BUILD="${KORVANE_WEB_BUILD:-$PWD/build-web}" python3 tests/web/rumble_test.py -v
 python3 tests/web/script_test.py -v
 # The hostile pads and the pads' paths again on a page built with AddressSanitizer, which stops the
 # page at any access of the program's memory out of bounds (the FreeType source is the first build's).

@@ -14,9 +14,12 @@
 # less is one key-down), the .exe in a fresh Wine prefix under /tmp. Each game
 # must show its window and a whole first frame, play tests/windows/play.py's
 # key script (Q, A, Z, R, F, V, a strike on the target found in a shot, a held
-# strike key) and exit 0 on Escape; compare_frames.py compares the two first
-# frames and compare_runs.py the two runs, step by step. Exits non-zero on any
-# failure. KORVANE_KEEP=1 keeps the shots and logs (kept anyway on a failure).
+# strike key, strikes on the right with C and E) and exit 0 on Escape; then
+# each is started and quit with Escape $KORVANE_WINE_STARTS times (20), every
+# exit counted; compare_frames.py compares the two first frames and
+# compare_runs.py the two runs, step by step. Last, display_exit.exe shows
+# Wine's own crash at the end of a process whose display is still alive
+# (marked, see there). Exits non-zero on any failure. KORVANE_KEEP=1 keeps the shots and logs (kept anyway on a failure).
 # KORVANE_WINE_RENDERER picks wined3d's renderer: gdi (the default here), gl,
 # vulkan, or default.
 set -euo pipefail
@@ -149,6 +152,51 @@ run_game() {
   pass "$name: exit code 0 after Escape"
 }
 
+# Starts the game $3 times and quits each with Escape once its window shows,
+# counting how each run ended. $1 name, $2 display, the rest the command.
+# An exit that is not 0 (a crash at exit, say) fails the step, with each code.
+STARTS=${KORVANE_WINE_STARTS:-20}
+start_and_quit() {
+  local name=$1 disp=$2 count=$3 i pid window rc codes="" clean=0
+  shift 3
+  for i in $(seq "$count"); do
+    DISPLAY=$disp "$@" >"$work/$name-start$i.log" 2>&1 &
+    pid=$!
+    game=$pid
+    window=""
+    local deadline=$((SECONDS + WINDOW_TIMEOUT))
+    while [ $SECONDS -lt $deadline ] && kill -0 "$pid" 2>/dev/null; do
+      window=$(DISPLAY=$disp xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -n1 || true)
+      [ -n "$window" ] && break
+      sleep 0.05
+    done
+    if [ -n "$window" ]; then
+      sleep 0.3  # a few frames
+      DISPLAY=$disp xdotool windowfocus --sync "$window" 2>/dev/null || true
+      DISPLAY=$disp xdotool key Escape
+    fi
+    for _ in $(seq $((EXIT_TIMEOUT * 20))); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -9 "$pid" 2>/dev/null || true
+      codes="$codes stuck"
+    fi
+    rc=0
+    wait "$pid" || rc=$?
+    game=""
+    [ -n "$window" ] || codes="$codes no-window"
+    codes="$codes $rc"
+    [ -n "$window" ] && [ "$rc" = 0 ] && clean=$((clean + 1))
+  done
+  if [ "$clean" = "$count" ]; then
+    pass "$name: $count starts, each quit with Escape, $clean exits with code 0"
+  else
+    fail "$name: $count starts, $clean clean exits; exit codes:$codes (logs $work/$name-start*.log)"
+  fi
+}
+
 # Our side first: the conformance programs, the overlay texts, the game.
 if "$repo/tests/conformance/run.sh" ours "$native/tests/conformance"; then
   pass "the conformance programs pass on our layer"
@@ -160,6 +208,7 @@ SDL_VIDEODRIVER=dummy "$native/tests/conformance/overlay_text" >"$work/native.ov
 start_xvfb native
 say "native: Xvfb on $display"
 run_game native "$display" "$work/native.overlay" env -u SDL_VIDEODRIVER "$native/korvane"
+start_and_quit native "$display" "$STARTS" env -u SDL_VIDEODRIVER "$native/korvane"
 
 start_xvfb windows
 say "windows: Xvfb on $display"
@@ -186,6 +235,42 @@ fi
 (cd "$win/conformance" && wine ./overlay_text.exe) 2>"$work/windows.overlay.log" | tr -d '\r' >"$work/windows.overlay" ||
   { cat "$work/windows.overlay.log"; die "overlay_text.exe failed"; }
 run_game windows "$display" "$work/windows.overlay" wine "$exe"
+start_and_quit windows "$display" "$STARTS" wine "$exe"
+
+# Wine's own fault, shown by the smallest program that has it: under wined3d's
+# OpenGL renderer a process that ends with an exclusive full-screen DirectDraw
+# display and its surfaces alive (as the game after Escape, which never
+# releases them) often crashes in Wine's exit (SIGSEGV, or SIGKILL from
+# wineserver); the same program releasing them first always ends well.
+# Marked: the crashes are counted, not failed on; should Wine stop crashing,
+# the mark fails until this becomes a plain check.
+exit_runs() {  # $1 keep|release, $2 count; prints the exit codes
+  local i rc codes=""
+  for i in $(seq "$2"); do
+    rc=0
+    (cd "$win/conformance" && KORVANE_DISPLAY_EXIT=$1 timeout 60 wine ./display_exit.exe) \
+      >"$work/display_exit-$1-$i.log" 2>&1 || rc=$?
+    codes="$codes $rc"
+  done
+  echo "$codes"
+}
+wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d gl /f >"$work/reg-gl.log" 2>&1 ||
+  { cat "$work/reg-gl.log"; die "cannot set the Direct3D renderer to gl"; }
+kept=$(exit_runs keep "$STARTS")
+released=$(exit_runs release "$STARTS")
+wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d "$renderer" /f >"$work/reg.log" 2>&1 || true
+[ "$renderer" = default ] && wine reg delete 'HKCU\Software\Wine\Direct3D' /v renderer /f >"$work/reg.log" 2>&1
+crashed=$(echo "$kept" | tr ' ' '\n' | grep -cv '^0*$' || true)
+if [ -z "$(echo "$released" | tr -d ' 0')" ]; then
+  pass "display_exit, display released before the end, gl renderer: $STARTS exits with code 0"
+else
+  fail "display_exit, display released before the end, gl renderer: exit codes$released"
+fi
+if [ "$crashed" -gt 0 ]; then
+  pass "known difference of Wine: display_exit ending with its display alive, gl renderer: $crashed of $STARTS ended badly (codes$kept)"
+else
+  fail "display_exit ending with its display alive never crashed under Wine's gl renderer: the mark no longer holds"
+fi
 
 if python3 "$here/compare_frames.py" "$work/windows.rgb" "$work/native.rgb" "$repo/resources"; then
   pass "the first frames match"

@@ -4,10 +4,13 @@
 // sdl/ drives the real program, web/ the game in a browser, fake/ the tests.
 // No SDL, X11 or other system type appears here.
 //
-// The calls up to PadClose are what every back-end must answer. The calls
-// after them are optional capabilities: each has a default here that means
-// "not supported", so a back-end that lacks one compiles unchanged, and the
-// layer treats that answer as the device's honest "cannot".
+// The calls up to PadClose are what every back-end must answer (template/
+// is a back-end with a stub for each). The calls after them are optional
+// capabilities: each has a default here that means "not supported", so a
+// back-end that lacks one compiles unchanged, and the layer treats that
+// answer as the device's honest "cannot". What back-ends share (the pad
+// table, the key table, placement, rectangle merging, the wait test) is in
+// common/; run_game.h starts the game on any of them.
 //
 // Who calls: the layer, from the game's one thread, and nothing else; no
 // call is made from two threads or re-entered. Open comes first: every call
@@ -82,6 +85,24 @@ struct PadIdentity {
   char path[256] = {};     // the system's path of the device; "" when unknown
 };
 
+// What a pad's vibration motors are to do from now on, replacing whatever
+// they did: strengths 0..65535 of the heavy low-frequency motor and of the
+// light high-frequency one, and of the trigger motors on pads that have
+// them, all held for holdMs milliseconds and then off by themselves (so a
+// caller that stops stepping never leaves a pad shaking). All zero stops.
+struct PadMotors {
+  uint16_t low = 0;
+  uint16_t high = 0;
+  uint16_t leftTrigger = 0;
+  uint16_t rightTrigger = 0;
+  uint32_t holdMs = 0;
+};
+
+// What PadRumble says a pad can do, as bits.
+enum PadRumbleCaps {
+  PAD_RUMBLE_MOTORS = 1,    // the two motors
+  PAD_RUMBLE_TRIGGERS = 2,  // trigger motors as well
+};
 // One change of one control of a pad, as the device reported it.
 enum PadControl { PAD_CONTROL_AXIS, PAD_CONTROL_BUTTON, PAD_CONTROL_HAT };
 struct PadChange {
@@ -189,14 +210,25 @@ class Backend {
   // pad or it cannot be opened.
   virtual int PadOpen(int index) = 0;
   // The pad's current state. An open pad keeps its id across an unplug and
-  // replug of the same device: while it is unplugged, and for an id that is
-  // not open, the answer is false and *out is unchanged.
+  // replug of the same device, and reads no other device in between (the
+  // pad table, common/pad_table.h, decides which device is the same): while
+  // it is unplugged, and for an id that is not open, the answer is false and
+  // *out is unchanged.
   virtual bool PadRead(int id, PadSample* out) = 0;
   // Closes the pad; its id reads false from then on. Nothing for an id that
   // is not open.
   virtual void PadClose(int id) = 0;
 
   // --- optional capabilities (defaults: not supported) ---
+  //
+  // A new capability is one virtual call here, with its contract and a body
+  // that answers "not supported" (false, -1 or nothing, leaving *out alone),
+  // plus its one forwarding line in forwarding.h. A back-end that can do it
+  // overrides it in its own files; every other back-end, the template among
+  // them, builds unchanged and answers the default. The layer shows the
+  // game only what DirectInput itself would say of a device that cannot.
+  // Add new calls at the end of this section; the types they need go above
+  // the class.
 
   // The identity of the pad at that index (0..PadCount()-1). False, *out
   // unchanged, when there is no such pad or the back-end cannot tell.
@@ -204,7 +236,15 @@ class Backend {
     (void)index, (void)out;
     return false;
   }
-
+  // Vibration of the open pad with that id. With motors null it only asks:
+  // the PadRumbleCaps bits of what the pad can do, 0 when it cannot vibrate,
+  // is not open or is unplugged. With motors it sets them and answers the
+  // same bits, or 0 when the pad took nothing (cannot vibrate, not open,
+  // unplugged, or the system refused).
+  virtual int PadRumble(int id, const PadMotors* motors) {
+    (void)id, (void)motors;
+    return 0;
+  }
   // The changes of an open pad's controls since the previous call, oldest
   // first: up to max of them into out, and how many; the rest stay for the
   // next call. The first call for a pad starts keeping them and answers 0,

@@ -34,7 +34,9 @@ class ForwardingBackend : public Backend {
   int PadOpen(int index) override { return inner_->PadOpen(index); }
   bool PadRead(int id, PadSample* out) override { return inner_->PadRead(id, out); }
   void PadClose(int id) override { inner_->PadClose(id); }
+  // Optional capabilities: one line each, in backend.h's order.
   bool PadIdentify(int index, PadIdentity* out) override { return inner_->PadIdentify(index, out); }
+  int PadRumble(int id, const PadMotors* motors) override { return inner_->PadRumble(id, motors); }
   int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override { return inner_->PadTakeChanges(id, out, max, lost); }
 
  protected:

@@ -18,7 +18,7 @@ int RunGame(Backend& b) {
   // The game writes text from its first frame on; the font services' start
   // (fontconfig reading its configuration and cache index, natively) then
   // overlaps the window's creation and the display set-up.
-  font::WarmUp();
+  platform::font::WarmUp();
   char commandLine[] = "";
   return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
 }

@@ -6,7 +6,7 @@
 
 #include "backend/common/rect_merge.h"
 
-namespace ddraw {
+namespace platform::ddraw {
 namespace {
 
 bool Covers(const RECT& outer, const RECT& inner) {
@@ -86,4 +86,4 @@ int ChangedRects(const uint8_t* now, const Damage& nowDamage, const uint8_t* bef
   return backend::MergeRects(out, count);
 }
 
-}  // namespace ddraw
+}  // namespace platform::ddraw

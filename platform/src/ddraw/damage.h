@@ -7,7 +7,7 @@
 
 #include "backend/backend.h"
 
-namespace ddraw {
+namespace platform::ddraw {
 
 // The parts of a pixel buffer written since it was last cleared: a few
 // rectangles, merged into one box when there would be too many.
@@ -74,4 +74,4 @@ constexpr int MAX_CHANGED = 2 * Damage::MAX_RECTS;
 int ChangedRects(const uint8_t* now, const Damage& nowDamage, const uint8_t* before, const Damage& beforeDamage,
                  int pitch, int bytesPerPixel, backend::Rect* out);
 
-}  // namespace ddraw
+}  // namespace platform::ddraw

@@ -13,8 +13,8 @@ const GUID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x
 
 namespace {
 
-using ddraw::Display;
-using ddraw::Surface;
+using platform::ddraw::Display;
+using platform::ddraw::Surface;
 
 class DirectDraw final : public platform::ComObject<IDirectDraw7> {
  public:
@@ -100,6 +100,8 @@ class DirectDraw final : public platform::ComObject<IDirectDraw7> {
     desc->ddpfPixelFormat.dwRBitMask = 0xFF0000;
     desc->ddpfPixelFormat.dwGBitMask = 0x00FF00;
     desc->ddpfPixelFormat.dwBBitMask = 0x0000FF;
+    // The rate a flip paces to.
+    if (backend::Backend* b = platform::OpenBackend()) desc->dwRefreshRate = static_cast<DWORD>(b->RefreshHz());
     return DD_OK;
   }
 

@@ -5,7 +5,7 @@
 #include "layer.h"
 #include "pacing.h"
 
-namespace ddraw {
+namespace platform::ddraw {
 
 HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) {
   if (!(caps_ & DDSCAPS_PRIMARYSURFACE) || !back_) return DDERR_NOTFLIPPABLE;
@@ -58,4 +58,4 @@ int Surface::Changes(const Surface& previous) {
                              changes_);
 }
 
-}  // namespace ddraw
+}  // namespace platform::ddraw

@@ -14,7 +14,7 @@
 
 #include "ddraw/surface.h"
 
-namespace ddraw {
+namespace platform::ddraw {
 
 void Surface::Clear(uint32_t value) {
   Written();
@@ -141,4 +141,4 @@ bool Surface::Text(const RECT& box, const gdi::TextRun& run) {
   return skip;
 }
 
-}  // namespace ddraw
+}  // namespace platform::ddraw

@@ -6,7 +6,7 @@
 
 #include "layer.h"
 
-namespace ddraw {
+namespace platform::ddraw {
 
 Surface::Surface(std::shared_ptr<Display> display, int width, int height, int bpp, DWORD caps)
     : display_(std::move(display)), width_(width), height_(height), bpp_(bpp), caps_(caps) {
@@ -194,4 +194,4 @@ void Surface::Describe(LPDDSURFACEDESC2 desc) const {
   }
 }
 
-}  // namespace ddraw
+}  // namespace platform::ddraw

@@ -17,7 +17,7 @@
 #include "ddraw/damage.h"
 #include "gdi/gdi_internal.h"
 
-namespace ddraw {
+namespace platform::ddraw {
 
 // What the DirectDraw object and its surfaces share.
 struct Display {
@@ -71,7 +71,6 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
   // The pixel work alone.
   void FillRect(const RECT& r, uint32_t value);
   void CopyPixels(const RECT& d, const Surface& src, const RECT& s, bool keyed);
-  uint32_t Get(int x, int y) const;
 
   // --- flip (flip.cpp)
   // Where the new front differs from the frame presented before, which the
@@ -142,4 +141,4 @@ class Surface final : public IDirectDrawSurface7, public gdi::Canvas {
   uint32_t keyLow_ = 0, keyHigh_ = 0;
 };
 
-}  // namespace ddraw
+}  // namespace platform::ddraw

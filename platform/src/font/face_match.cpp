@@ -11,7 +11,7 @@
 
 #include "font/report.h"
 
-namespace font {
+namespace platform::font {
 namespace {
 
 // Reads what the font file needs from a pattern that has been through
@@ -53,12 +53,27 @@ void Join() {
 
 void StartFontconfig() { gFcReady = FcInit() == FcTrue; }
 
-// Waits for a warm-up still running, then hands fontconfig's configuration
-// back, so that leak checkers see a clean process (fontconfig keeps part of
-// it unreachable until FcFini).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool LEAK_CHECKED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool LEAK_CHECKED = true;
+#else
+constexpr bool LEAK_CHECKED = false;
+#endif
+#else
+constexpr bool LEAK_CHECKED = false;
+#endif
+
+// Waits for a warm-up still running, then, where a leak checker reads the
+// process, hands fontconfig's configuration back (fontconfig keeps part of
+// it unreachable until FcFini). Elsewhere it is left to the process's end:
+// another library may still hold fontconfig's caches at exit (SDL's Wayland
+// title bars draw through cairo and fontconfig), and FcFini then fails an
+// assertion and aborts the process.
 void AtExit() {
   Join();
-  if (gFcReady) FcFini();
+  if (gFcReady && LEAK_CHECKED) FcFini();
 }
 
 void EnsureFontconfig() {
@@ -136,4 +151,4 @@ MatchResult MatchFace(const char* family, int weight, bool italic,
   return accepted ? MatchResult::ACCEPTED : MatchResult::NONE_ACCEPTED;
 }
 
-}  // namespace font
+}  // namespace platform::font

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace font {
+namespace platform::font {
 
 struct FaceCandidate {
   std::string path;
@@ -33,4 +33,4 @@ MatchResult MatchFace(const char* family, int weight, bool italic,
 // with one line and exit code 1 (see report.h).
 void StartMatching();
 
-}  // namespace font
+}  // namespace platform::font

@@ -1,4 +1,7 @@
 // font.h - font faces found through fontconfig, glyphs rasterised by FreeType, text blended into pixels.
+//
+// face_cache.cpp finds and opens faces, rasterise.cpp renders their glyphs,
+// blend.cpp draws text and blends every pixel of it the layer writes.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +13,7 @@
 // of the process, so after the first frame the text path touches no file and
 // allocates nothing. No call throws: when memory runs out, the process ends
 // with one line on standard error and exit code 1.
-namespace font {
+namespace platform::font {
 
 struct Glyph {
   int left;    // bitmap's left edge relative to the pen x
@@ -35,11 +38,15 @@ class SizedFace;
 // closest installed one (for example a sans-serif for "Tahoma"); a missing
 // weight or slant is synthesised. The first call for a key opens the font; each
 // later call for the same (family, cellHeight, weight, italic) returns the same
-// pointer without file access or allocation. Null only when no scalable font
-// at all can be used (the failure is cached too); the first null in the
-// process is reported in one line on standard error, "korvane: no usable font
-// for ..." with the request and what fontconfig offered for it (the file it
-// matched and why it could not be used, or that it matched nothing).
+// pointer without file access or allocation. When fontconfig offers nothing
+// usable, the face is the DejaVu Sans the program carries (cut to the
+// characters GetGlyph draws), so text is drawn all the same. The first such
+// request in the process is reported in one line on standard error, "korvane:
+// no usable font for ..." with the request, what fontconfig offered for it
+// (the file it matched and why it could not be used, or that it matched
+// nothing) and that the carried face draws instead. Null only when FreeType
+// cannot start or the carried face cannot be used either (the failure is
+// cached too, and reported in the same line without the last part).
 SizedFace* GetFace(const char* family, int cellHeight, int weight, bool italic);
 
 // Starts reading fontconfig's configuration on a thread of its own, so that
@@ -49,8 +56,6 @@ SizedFace* GetFace(const char* family, int cellHeight, int weight, bool italic);
 // thread instead.
 void WarmUp();
 
-// Pixels from the cell's top to the baseline; 0 for a null face.
-int Ascent(const SizedFace* face);
 // Height of the character cell in pixels; 0 for a null face.
 int CellHeight(const SizedFace* face);
 
@@ -73,4 +78,9 @@ const Glyph* GetGlyph(SizedFace* face, unsigned char ch);
 int DrawText(SizedFace* face, uint32_t* pixels, int width, int height, int pitch, int x, int y,
              const char* text, int length, uint32_t rgb);
 
-}  // namespace font
+// One pixel of text: colour moved over dst by coverage alpha (0..255) as
+// DrawText blends, per byte of the three low bytes, dst's top byte kept. The
+// byte order does not matter, so it serves a COLORREF as well as 0x00RRGGBB.
+uint32_t BlendPixel(uint32_t dst, uint32_t colour, uint32_t alpha);
+
+}  // namespace platform::font

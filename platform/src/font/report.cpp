@@ -5,7 +5,7 @@
 
 #include "diagnostics.h"
 
-namespace font {
+namespace platform::font {
 
 void ReportNoFontOnce(const std::string& problem) {
   static bool reported = false;
@@ -21,4 +21,4 @@ void ExitOutOfMemory() {
   std::exit(1);
 }
 
-}  // namespace font
+}  // namespace platform::font

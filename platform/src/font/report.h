@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace font {
+namespace platform::font {
 
 // Writes "korvane: " and problem as one line on standard error, the first
 // time it is called in the process; every later call writes nothing.
@@ -14,4 +14,4 @@ void ReportNoFontOnce(const std::string& problem);
 // throws std::bad_alloc, so that no exception leaves the font module.
 [[noreturn]] void ExitOutOfMemory();
 
-}  // namespace font
+}  // namespace platform::font

@@ -9,7 +9,7 @@
 #include "gdi_internal.h"
 #include "layer.h"
 
-namespace gdi {
+namespace platform::gdi {
 namespace {
 
 // The live objects of one kind, and freed ones kept for reuse: the game makes
@@ -186,71 +186,71 @@ void DeleteSurfaceDC(HDC handle) {
   if (DC* dc = FindDC(handle)) RemoveDC(dc);
 }
 
-}  // namespace gdi
+}  // namespace platform::gdi
 
-using gdi::DC;
+using platform::gdi::DC;
 
 HDC CreateCompatibleDC(HDC) {
   if (platform::TakeFault(platform::Fault::CREATE_COMPATIBLE_DC)) return nullptr;
-  DC* dc = gdi::NewDC();
+  DC* dc = platform::gdi::NewDC();
   dc->memory = true;
-  dc->bitmap = &gdi::StockBitmap();
+  dc->bitmap = &platform::gdi::StockBitmap();
   return reinterpret_cast<HDC>(dc);
 }
 
 BOOL DeleteDC(HDC handle) {
-  DC* dc = gdi::FindDC(handle);
+  DC* dc = platform::gdi::FindDC(handle);
   if (!dc || !dc->memory) return FALSE;  // surface DCs go back through ReleaseDC
-  gdi::RemoveDC(dc);
+  platform::gdi::RemoveDC(dc);
   return TRUE;
 }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
-  DC* dc = gdi::FindDC(handle);
-  gdi::Object* o = gdi::FindObject(object);
+  DC* dc = platform::gdi::FindDC(handle);
+  platform::gdi::Object* o = platform::gdi::FindObject(object);
   if (!dc || !o) return nullptr;
-  if (o->kind == gdi::Kind::BITMAP) {
+  if (o->kind == platform::gdi::Kind::BITMAP) {
     if (!dc->memory) return nullptr;
-    auto* b = static_cast<gdi::Bitmap*>(o);
-    bool stock = b == &gdi::StockBitmap();
+    auto* b = static_cast<platform::gdi::Bitmap*>(o);
+    bool stock = b == &platform::gdi::StockBitmap();
     // A bitmap can be selected into one memory context at a time; the stock
     // one into any.
     if (!stock && b->selections > 0 && dc->bitmap != b) return nullptr;
-    gdi::Bitmap* previous = dc->bitmap;
-    if (previous != &gdi::StockBitmap()) previous->selections--;
+    platform::gdi::Bitmap* previous = dc->bitmap;
+    if (previous != &platform::gdi::StockBitmap()) previous->selections--;
     if (!stock) b->selections++;
     dc->bitmap = b;
-    return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(previous));
+    return static_cast<HGDIOBJ>(static_cast<platform::gdi::Object*>(previous));
   }
-  auto* f = static_cast<gdi::Font*>(o);
-  gdi::Font* previous = dc->font;
+  auto* f = static_cast<platform::gdi::Font*>(o);
+  platform::gdi::Font* previous = dc->font;
   if (previous) previous->selections--;
   f->selections++;
   dc->font = f;
   // A context that had no font of ours had the system font: hand back a
   // handle to that, so that selecting it back works as the caller expects.
-  if (!previous) previous = &gdi::SystemFont();
-  return static_cast<HGDIOBJ>(static_cast<gdi::Object*>(previous));
+  if (!previous) previous = &platform::gdi::SystemFont();
+  return static_cast<HGDIOBJ>(static_cast<platform::gdi::Object*>(previous));
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  gdi::Object* o = gdi::FindObject(object);
+  platform::gdi::Object* o = platform::gdi::FindObject(object);
   if (!o || o->selections > 0) return FALSE;
-  if (o == &gdi::SystemFont() || o == &gdi::StockBitmap()) return TRUE;  // stock objects: deleting one does nothing
-  if (o->kind == gdi::Kind::BITMAP) {
+  if (o == &platform::gdi::SystemFont() || o == &platform::gdi::StockBitmap()) return TRUE;  // stock objects: deleting one does nothing
+  if (o->kind == platform::gdi::Kind::BITMAP) {
     platform::LiveAdd(platform::Live::GDI_OBJECT, -1);
-    gdi::Bitmaps().Free(static_cast<gdi::Bitmap*>(o));
+    platform::gdi::Bitmaps().Free(static_cast<platform::gdi::Bitmap*>(o));
   } else {
     platform::LiveAdd(platform::Live::FONT, -1);
-    gdi::Fonts().Free(static_cast<gdi::Font*>(o));
+    platform::gdi::Fonts().Free(static_cast<platform::gdi::Font*>(o));
   }
   return TRUE;
 }
 
 int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
-  gdi::Object* o = gdi::FindObject(object);
-  if (!o || o->kind != gdi::Kind::BITMAP || !out || size < static_cast<int>(sizeof(BITMAP))) return 0;
-  auto* b = static_cast<gdi::Bitmap*>(o);
+  platform::gdi::Object* o = platform::gdi::FindObject(object);
+  if (!o || o->kind != platform::gdi::Kind::BITMAP || !out || size < static_cast<int>(sizeof(BITMAP))) return 0;
+  auto* b = static_cast<platform::gdi::Bitmap*>(o);
   BITMAP bm{};
   bm.bmType = 0;
   bm.bmWidth = b->width;
@@ -271,23 +271,23 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   if (h.biCompression != BI_RGB || (bpp != 16 && bpp != 24 && bpp != 32)) return nullptr;
   int64_t w = h.biWidth, ht = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
   if (w <= 0 || ht <= 0 || w > 16384 || ht > 16384) return nullptr;
-  gdi::Bitmap* b = gdi::NewBitmap();
+  platform::gdi::Bitmap* b = platform::gdi::NewBitmap();
   b->width = static_cast<int>(w);
   b->height = static_cast<int>(ht);
   b->bitsPerPixel = bpp;
   b->bottomUp = h.biHeight > 0;
   b->Allocate();
   if (bits) *bits = b->bits.data();
-  return reinterpret_cast<HBITMAP>(static_cast<gdi::Object*>(b));
+  return reinterpret_cast<HBITMAP>(static_cast<platform::gdi::Object*>(b));
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
                 DWORD rop) {
-  DC* d = gdi::FindDC(dest);
-  DC* s = gdi::FindDC(source);
+  DC* d = platform::gdi::FindDC(dest);
+  DC* s = platform::gdi::FindDC(source);
   if (!d || !s || rop != SRCCOPY) return FALSE;
   if (width == 0 || height == 0 || sw == 0 || sh == 0) return TRUE;
-  gdi::PixelTarget dt = d->Target(), st = s->Target();
+  platform::gdi::PixelTarget dt = d->Target(), st = s->Target();
   if (dt.Empty() || st.Empty()) return FALSE;
   // Negative extents mirror; normalise so that dest runs left-to-right and
   // top-to-bottom and the source steps carry the direction.
@@ -296,9 +296,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (height < 0) y += height + 1, height = -height;
   if (sw < 0) sx += sw + 1, sw = -sw;
   if (sh < 0) sy += sh + 1, sh = -sh;
-  const gdi::PixelTarget dp = dt.Write(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
+  const platform::gdi::PixelTarget dp = dt.Write(x, y, static_cast<LONG>(x) + width, static_cast<LONG>(y) + height);
   const uint8_t* sbits = st.Read();
-  const gdi::PixelTarget sp(const_cast<uint8_t*>(sbits), st.width, st.height, st.pitch, st.bpp);
+  const platform::gdi::PixelTarget sp(const_cast<uint8_t*>(sbits), st.width, st.height, st.pitch, st.bpp);
   uint8_t* dbits = dp.Bits();
   // The game's sprites: a 24-bit bitmap into a 32-bit surface, and 32 into 32.
   bool fast = dt.bpp == 32 && (st.bpp == 32 || st.bpp == 24);
@@ -331,9 +331,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
       int sxx = sx + static_cast<int>(flipX ? sw - 1 - scol : scol);
       if (sxx < 0 || sxx >= st.width) continue;
       if (fast) {
-        reinterpret_cast<uint32_t*>(dbits + static_cast<ptrdiff_t>(dy) * dt.pitch)[dx] = gdi::Load(in, st.bpp, sxx);
+        reinterpret_cast<uint32_t*>(dbits + static_cast<ptrdiff_t>(dy) * dt.pitch)[dx] = platform::gdi::Load(in, st.bpp, sxx);
       } else {
-        gdi::WritePixel(dp, dx, dy, gdi::ReadPixel(sp, sxx, syy));
+        platform::gdi::WritePixel(dp, dx, dy, platform::gdi::ReadPixel(sp, sxx, syy));
       }
     }
   }
@@ -345,14 +345,14 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
 }
 
 COLORREF GetPixel(HDC handle, int x, int y) {
-  DC* dc = gdi::FindDC(handle);
+  DC* dc = platform::gdi::FindDC(handle);
   if (!dc) return CLR_INVALID;
-  gdi::PixelTarget t = dc->Target();
-  return gdi::ReadPixel(t, x, y);
+  platform::gdi::PixelTarget t = dc->Target();
+  return platform::gdi::ReadPixel(t, x, y);
 }
 
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
-  DC* dc = gdi::FindDC(handle);
+  DC* dc = platform::gdi::FindDC(handle);
   if (!dc) return CLR_INVALID;
-  return gdi::WritePixel(dc->Target(), x, y, color & 0x00FFFFFF);
+  return platform::gdi::WritePixel(dc->Target(), x, y, color & 0x00FFFFFF);
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace font {
+namespace platform::font {
 class SizedFace;
-}  // namespace font
+}  // namespace platform::font
 
-namespace gdi {
+namespace platform::gdi {
 
 // Text as TextOutA draws it, told whole: the one drawing a surface may know
 // again without looking at pixels (see Canvas::Text).
@@ -168,4 +168,4 @@ void DeleteSurfaceDC(HDC dc);
 font::SizedFace* DefaultFace();
 font::SizedFace* FaceOf(Font* f);
 
-}  // namespace gdi
+}  // namespace platform::gdi

@@ -25,15 +25,15 @@ const platform::Resource* FindBitmapResource(LPCSTR name) {
 // A bottom-up DIB section, as a .bmp file's rows mostly are: 32 bits a
 // pixel for a 32-bit file, 24 for every other depth (a palette or 16-bit
 // masks are not kept).
-HBITMAP MakeBitmap(const image::Bitmap& decoded, int cx, int cy) {
-  gdi::Bitmap* b = gdi::NewBitmap();
+HBITMAP MakeBitmap(const platform::image::Bitmap& decoded, int cx, int cy) {
+  platform::gdi::Bitmap* b = platform::gdi::NewBitmap();
   bool asked = cx > 0 && cy > 0 && (cx != decoded.width || cy != decoded.height);
   b->width = asked ? cx : decoded.width;
   b->height = asked ? cy : decoded.height;
   b->bitsPerPixel = decoded.bitsPerPixel == 32 ? 32 : 24;
   b->bottomUp = true;
   b->Allocate();
-  gdi::PixelTarget t = b->Target();
+  platform::gdi::PixelTarget t = b->Target();
   uint8_t* top = t.Bits();
   for (int y = 0; y < b->height; ++y) {
     // An asked-for size scales the picture by nearest pixel.
@@ -54,21 +54,21 @@ HBITMAP MakeBitmap(const image::Bitmap& decoded, int cx, int cy) {
       out[2] = static_cast<uint8_t>(v >> 16);
     }
   }
-  return reinterpret_cast<HBITMAP>(static_cast<gdi::Object*>(b));
+  return reinterpret_cast<HBITMAP>(static_cast<platform::gdi::Object*>(b));
 }
 
 }  // namespace
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
   if (!name || type != IMAGE_BITMAP || cx < 0 || cy < 0 || cx > 16384 || cy > 16384) return nullptr;
-  image::Bitmap decoded;
+  platform::image::Bitmap decoded;
   if (flags & LR_LOADFROMFILE) {
-    if (IS_INTRESOURCE(name) || !image::DecodeBmpFile(name, &decoded)) return nullptr;
+    if (IS_INTRESOURCE(name) || !platform::image::DecodeBmpFile(name, &decoded)) return nullptr;
   } else {
     // The program's own module is the only one with resources.
     if (instance != GetModuleHandleA(nullptr)) return nullptr;
     const platform::Resource* r = FindBitmapResource(name);
-    if (!r || !image::DecodeBmp(r->data, r->size, &decoded)) return nullptr;
+    if (!r || !platform::image::DecodeBmp(r->data, r->size, &decoded)) return nullptr;
   }
   return MakeBitmap(decoded, cx, cy);
 }

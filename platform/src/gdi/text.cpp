@@ -7,7 +7,7 @@
 #include "font/font.h"
 #include "gdi_internal.h"
 
-namespace gdi {
+namespace platform::gdi {
 
 font::SizedFace* DefaultFace() {
   static font::SizedFace* face = font::GetFace("Sans", 16, FW_NORMAL, false);
@@ -25,20 +25,20 @@ font::SizedFace* FaceOf(Font* f) {
   return f->sized ? f->sized : DefaultFace();
 }
 
-}  // namespace gdi
+}  // namespace platform::gdi
 
 HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD,
                   DWORD, DWORD, LPCSTR face) {
-  gdi::Font* f = gdi::NewFont();
+  platform::gdi::Font* f = platform::gdi::NewFont();
   f->height = height;
   f->weight = weight;
   f->italic = italic != 0;
   f->face = face ? face : "";
-  return reinterpret_cast<HFONT>(static_cast<gdi::Object*>(f));
+  return reinterpret_cast<HFONT>(static_cast<platform::gdi::Object*>(f));
 }
 
 int SetBkMode(HDC handle, int mode) {
-  gdi::DC* dc = gdi::FindDC(handle);
+  platform::gdi::DC* dc = platform::gdi::FindDC(handle);
   if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
   int previous = dc->bkMode;
   dc->bkMode = mode;
@@ -46,7 +46,7 @@ int SetBkMode(HDC handle, int mode) {
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF color) {
-  gdi::DC* dc = gdi::FindDC(handle);
+  platform::gdi::DC* dc = platform::gdi::FindDC(handle);
   if (!dc) return CLR_INVALID;
   COLORREF previous = dc->textColor;
   dc->textColor = color & 0x00FFFFFF;
@@ -54,17 +54,17 @@ COLORREF SetTextColor(HDC handle, COLORREF color) {
 }
 
 BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
-  gdi::DC* dc = gdi::FindDC(handle);
+  platform::gdi::DC* dc = platform::gdi::FindDC(handle);
   if (!dc || (!text && length > 0) || length < 0) return FALSE;
-  gdi::PixelTarget t = dc->Target();
-  font::SizedFace* face = gdi::FaceOf(dc->font);
+  platform::gdi::PixelTarget t = dc->Target();
+  platform::font::SizedFace* face = platform::gdi::FaceOf(dc->font);
   if (t.Empty() || !face || length == 0) return TRUE;
 
   // What the text covers, which the target is told: every glyph's box and,
   // when opaque, its cell.
-  LONG left = x, right = x, pen = x, top = y, bottom = static_cast<LONG>(y) + font::CellHeight(face);
+  LONG left = x, right = x, pen = x, top = y, bottom = static_cast<LONG>(y) + platform::font::CellHeight(face);
   for (int i = 0; i < length; ++i) {
-    const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
+    const platform::font::Glyph* g = platform::font::GetGlyph(face, static_cast<unsigned char>(text[i]));
     if (!g) continue;
     left = std::min<LONG>(left, pen + g->left);
     right = std::max<LONG>(right, std::max<LONG>(pen + g->left + g->width, pen + g->advance));
@@ -72,14 +72,14 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
     bottom = std::max<LONG>(bottom, static_cast<LONG>(y) + g->top + g->height);
     pen += g->advance;
   }
-  gdi::PixelTarget out =
-      t.WriteText(RECT{left, top, right, bottom}, gdi::TextRun{face, dc->textColor, dc->bkMode, x, y, text, length});
+  platform::gdi::PixelTarget out =
+      t.WriteText(RECT{left, top, right, bottom}, platform::gdi::TextRun{face, dc->textColor, dc->bkMode, x, y, text, length});
   if (out.Empty()) return TRUE;  // the surface shows this very text already
-  gdi::PaintText(out, face, dc->textColor, dc->bkMode, x, y, text, length);
+  platform::gdi::PaintText(out, face, dc->textColor, dc->bkMode, x, y, text, length);
   return TRUE;
 }
 
-namespace gdi {
+namespace platform::gdi {
 
 void PaintText(const PixelTarget& target, const void* faceHandle, COLORREF colour, int bkMode, int x, int y,
                const char* text, int length) {
@@ -96,7 +96,7 @@ void PaintText(const PixelTarget& target, const void* faceHandle, COLORREF colou
                    ColorToRaw(32, colour));
     return;
   }
-  // Other depths blend pixel by pixel through the colour conversions.
+  // Other depths blend pixel by pixel through the colour conversions, with the same blend.
   int pen = x;
   for (int i = 0; i < length; ++i) {
     const font::Glyph* g = font::GetGlyph(face, static_cast<unsigned char>(text[i]));
@@ -108,14 +108,11 @@ void PaintText(const PixelTarget& target, const void* faceHandle, COLORREF colou
         if (a == 0) continue;
         COLORREF d = ReadPixel(t, px, py);
         if (d == CLR_INVALID) continue;
-        auto mix = [a](int dst, int src) { return dst + ((src - dst) * a + (src < dst ? -127 : 127)) / 255; };  // rounded
-        WritePixel(t, px, py,
-                   RGB(mix(GetRValue(d), GetRValue(colour)), mix(GetGValue(d), GetGValue(colour)),
-                       mix(GetBValue(d), GetBValue(colour))));
+        WritePixel(t, px, py, font::BlendPixel(d, colour, static_cast<uint32_t>(a)));
       }
     }
     pen += g->advance;
   }
 }
 
-}  // namespace gdi
+}  // namespace platform::gdi

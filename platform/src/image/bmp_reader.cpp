@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace image {
+namespace platform::image {
 namespace {
 
 constexpr size_t FILE_HEADER_BYTES = 14;
@@ -238,4 +238,4 @@ bool DecodeBmpFile(const char* path, Bitmap* out) {
   return ok && DecodeBmp(bytes.data(), bytes.size(), out);
 }
 
-}  // namespace image
+}  // namespace platform::image

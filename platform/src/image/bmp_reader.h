@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace image {
+namespace platform::image {
 
 // Largest width or height the reader accepts, and the largest pixel count.
 constexpr int MAX_DIMENSION = 16384;
@@ -33,4 +33,4 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap* out);
 // than MAX_FILE_BYTES (checked before reading), or does not decode.
 bool DecodeBmpFile(const char* path, Bitmap* out);
 
-}  // namespace image
+}  // namespace platform::image

@@ -9,6 +9,7 @@
 #include <dinput.h>
 
 #include "backend/fake/fake_backend.h"
+#include "backend/forwarding.h"
 #include "layer.h"
 
 namespace {
@@ -383,6 +384,55 @@ TEST_F(DinputBufferTest, AnUnplugLosesTheBufferAndTheReplugStartsAfresh) {
   ASSERT_EQ(dev->Unacquire(), DI_OK);
   n = 8;
   EXPECT_EQ(dev->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), some, &n, 0), DIERR_NOTACQUIRED);
+}
+
+// A back-end whose pads give states only, as the browser's do.
+class StatesOnly : public backend::ForwardingBackend {
+ public:
+  using ForwardingBackend::ForwardingBackend;
+  int PadTakeChanges(int id, backend::PadChange* out, int max, bool* lost) override {
+    return Backend::PadTakeChanges(id, out, max, lost);
+  }
+};
+
+TEST_F(DinputBufferTest, WithStatesOnlyTheBufferHoldsWhatChangedFromPollToPoll) {
+  StatesOnly states(&fake_);
+  platform::UseBackend(&states);
+  void* out = nullptr;
+  ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A, &out, nullptr), DI_OK);
+  di_->Release();
+  di_ = static_cast<IDirectInput8A*>(out);
+  int pad = AddPad(false);
+  IDirectInputDevice8A* dev = Open(0, 16);
+  ASSERT_NE(dev, nullptr);
+  ASSERT_EQ(dev->Acquire(), DI_OK);
+  fake_.SetPadButton(pad, 1, true);  // pressed and released between two polls: never seen
+  fake_.SetPadButton(pad, 1, false);
+  fake_.Advance(5);
+  fake_.SetPadButton(pad, 2, true);
+  fake_.SetPadAxis(pad, 0, 32767);
+  fake_.Advance(5);
+  DWORD polled = timeGetTime();
+  ASSERT_EQ(dev->Poll(), DI_OK);
+  fake_.SetPadButton(pad, 2, false);  // not until the next poll
+  HRESULT hr = E_FAIL;
+  std::vector<DIDEVICEOBJECTDATA> got = Read(dev, &hr);
+  EXPECT_EQ(hr, DI_OK);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].dwOfs, OFS_X);  // in the record's order, at the poll's time, one change
+  EXPECT_EQ(got[1].dwOfs, static_cast<DWORD>(DIJOFS_BUTTON(2)));
+  EXPECT_EQ(got[0].dwTimeStamp, polled);
+  EXPECT_EQ(got[1].dwTimeStamp, polled);
+  EXPECT_EQ(got[0].dwSequence, got[1].dwSequence);
+  ASSERT_EQ(dev->Poll(), DI_OK);
+  got = Read(dev, &hr);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].dwData, 0u);
+  dev->Release();
+  opened_.clear();
+  di_->Release();
+  di_ = nullptr;
+  platform::UseBackend(&fake_);
 }
 
 }  // namespace

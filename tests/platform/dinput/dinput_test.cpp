@@ -179,8 +179,9 @@ TEST_F(DinputTest, EnumerationOffersAttachedPadsInOrderEachOpeningItself) {
   EXPECT_NE(seen[0].guidProduct, seen[1].guidProduct);
   EXPECT_EQ(seen[0].guidProduct.Data1, 0x13121110u);  // the pad guid's first bytes, little-endian
 
-  // Each guidInstance opens its own pad and no other. Differs from Windows: it
-  // follows the pad's place in the back-end's list, so a new order renames it.
+  // Each guidInstance opens its own pad and no other. Differs from Windows,
+  // where a pad plugged back into the same port keeps its guid: here each
+  // plug-in is a new guid (it stays while the pad stays plugged in).
   for (size_t i = 0; i < seen.size(); ++i) {
     IDirectInputDevice8A* dev = nullptr;
     ASSERT_EQ(di->CreateDevice(seen[i].guidInstance, &dev, nullptr), DI_OK) << names[i];

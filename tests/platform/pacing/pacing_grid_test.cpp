@@ -3,11 +3,10 @@
 #include <windows.h>
 #include <ddraw.h>
 
-#include <cstring>
 #include <vector>
 
 #include "pacing.h"
-#include "support/layer_fixture.h"
+#include "platform/ddraw/ddraw_fixture.h"
 
 namespace {
 
@@ -89,37 +88,9 @@ TEST_F(PacingGridTest, AfterAStallTheGridStartsAgainFromTheLateFrame) {
 
 // The same seen from the game: flips after the process was stopped for a
 // second come one a refresh again from the first.
-class PacingAfterStallTest : public LayerTest {
- protected:
-  void SetUp() override {
-    LayerTest::SetUp();
-    window = MakePlainWindow("PacingAfterStallTest");
-    ASSERT_NE(window, nullptr);
-    void* object = nullptr;
-    ASSERT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr), DD_OK);
-    dd = static_cast<IDirectDraw7*>(object);
-    ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-    ASSERT_EQ(dd->SetDisplayMode(640, 480, 32, 0, 0), DD_OK);
-    DDSURFACEDESC2 d;
-    std::memset(&d, 0, sizeof(d));
-    d.dwSize = sizeof(d);
-    d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-    d.dwBackBufferCount = 1;
-    ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
-  }
-  void TearDown() override {
-    if (primary) primary->Release();
-    if (dd) dd->Release();
-    LayerTest::TearDown();
-  }
-  HWND window = nullptr;
-  IDirectDraw7* dd = nullptr;
-  IDirectDrawSurface7* primary = nullptr;
-};
+class PacingAfterStallTest : public ddrawtest::DDrawTest {};
 
 TEST_F(PacingAfterStallTest, FlipsAfterTheProcessWasStoppedForASecondComeOneARefresh) {
-  const uint64_t PERIOD = 1000000 / 60;  // the fake back-end's refresh
   for (int i = 0; i < 30; ++i) ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
   fake.AdvanceMicros(1000000);
   uint64_t resumed = fake.NowMicros();
@@ -129,7 +100,7 @@ TEST_F(PacingAfterStallTest, FlipsAfterTheProcessWasStoppedForASecondComeOneARef
     shown.push_back(fake.LastPresentMicros());
   }
   EXPECT_EQ(shown[0], resumed);  // the late frame goes at once
-  for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], PERIOD) << i;
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], ddrawtest::PERIOD) << i;
 }
 
 }  // namespace

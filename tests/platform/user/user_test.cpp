@@ -167,6 +167,27 @@ TEST_F(UserTest, TimerMessageOnlyWhenNothingElseWaitsAndNeverPilesUp) {
   EXPECT_EQ(Drain().size(), 1u);
 }
 
+// As on Windows: what was posted comes before input, and input before a
+// timer, whatever order they arrived in.
+TEST_F(UserTest, PostedMessagesComeBeforeInputAndInputBeforeTimers) {
+  HWND w = Make();
+  SetTimer(w, 3, 10, nullptr);
+  fake.Advance(10);
+  fake.PushKey('Q', true, false);
+  PostMessageA(w, WM_USER + 1, 0, 0);
+  PostMessageA(w, WM_USER + 2, 0, 0);
+  fake.PushKey('A', true, false);
+  auto msgs = Drain();
+  ASSERT_EQ(msgs.size(), 5u);
+  EXPECT_EQ(msgs[0].message, static_cast<UINT>(WM_USER + 1));
+  EXPECT_EQ(msgs[1].message, static_cast<UINT>(WM_USER + 2));
+  EXPECT_EQ(msgs[2].message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(msgs[2].wParam, static_cast<WPARAM>('Q'));
+  EXPECT_EQ(msgs[3].message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(msgs[3].wParam, static_cast<WPARAM>('A'));
+  EXPECT_EQ(msgs[4].message, static_cast<UINT>(WM_TIMER));
+}
+
 TEST_F(UserTest, SetTimerOnARunningIdRestartsItsPeriod) {
   HWND w = Make();
   SetTimer(w, 100, 300, nullptr);

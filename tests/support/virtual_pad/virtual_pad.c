@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +20,8 @@
  *                           button <i> <0|1>
  *                           hat <i> <bits>        SDL's hat bits
  *                           unplug | replug
+ *                           pad <k> <command>     any of those for pad k (0 when not said)
+ *                           pause <ms>            the game's thread sleeps that long
  *   KORVANE_VPAD_LOG      a file that gets one line per event, stamped with
  *                         CLOCK_MONOTONIC nanoseconds:
  *                           attach <ns> <device index> | detach <ns>
@@ -28,15 +31,31 @@
  *   KORVANE_VPAD_KIND     gamepad (default: SDL's standard game-controller layout)
  *                         or joystick (a plain flight stick: 4 axes, 12 buttons, 1 hat)
  *   KORVANE_VPAD_PLUGGED  0 starts with the pad unplugged ("replug" plugs it in)
+ *   KORVANE_VPAD_COUNT    how many pads, all of the one kind and name, pad 0
+ *                         plugged in first (1 by default, at most 4); the log's
+ *                         attach and detach lines end with the pad's number
+ *   KORVANE_VPAD_EACH_REPORT  1: each axis, button or hat command reaches SDL
+ *                         as a report of its own, as a real pad's reports queue
+ *                         in its driver (SDL's virtual driver otherwise reports
+ *                         only the state at the game's next update)
+ *   KORVANE_VPAD_MODELS   1 makes each pad a model of its own: pad k > 0 is
+ *                         named "<name> <k+1>", its product id + 0x100 * k
+ *   KORVANE_VPAD_RUMBLE   1 gives the pads rumble motors; each call SDL makes
+ *                         to them is logged:  rumble <ns> <pad> <low> <high>
  * Commands are taken from the FIFO by a thread of their own and applied on
  * the thread that pumps or waits for SDL's events or updates its pads, which
  * is the game's own thread. */
 
 static int gControl = -1;
 static int gLog = -1;
-static int gWanted = 1;   /* the pad should be plugged in */
+enum { MAX_PADS = 4 };
+static int gCount = 1;
+static int gModels = 0;
+static int gRumble = 0;
+static int gWanted[MAX_PADS] = {1, 1, 1, 1};  /* the pad should be plugged in */
 static int gStarted = 0;  /* the settings were read */
-static SDL_JoystickID gInstance = -1;
+static int gEachReport = 0;
+static SDL_JoystickID gInstance[MAX_PADS] = {-1, -1, -1, -1};
 static char gPending[1024];
 static size_t gPendingLength = 0;
 
@@ -164,7 +183,15 @@ static void Start(void) {
   if (gStarted) return;
   gStarted = 1;
   const char* plugged = getenv("KORVANE_VPAD_PLUGGED");
-  gWanted = !(plugged && strcmp(plugged, "0") == 0);
+  const char* count = getenv("KORVANE_VPAD_COUNT");
+  if (count && atoi(count) >= 1) gCount = atoi(count) < MAX_PADS ? atoi(count) : MAX_PADS;
+  for (int k = 0; k < MAX_PADS; ++k) gWanted[k] = !(plugged && strcmp(plugged, "0") == 0);
+  const char* each = getenv("KORVANE_VPAD_EACH_REPORT");
+  gEachReport = each && strcmp(each, "1") == 0;
+  const char* models = getenv("KORVANE_VPAD_MODELS");
+  gModels = models && strcmp(models, "1") == 0;
+  const char* rumble = getenv("KORVANE_VPAD_RUMBLE");
+  gRumble = rumble && strcmp(rumble, "1") == 0;
   const char* log = getenv("KORVANE_VPAD_LOG");
   if (log && *log) OpenLog(log);
   const char* control = getenv("KORVANE_VPAD_CONTROL");
@@ -186,17 +213,25 @@ static void Start(void) {
   }
 }
 
-/* The device index of our pad, or -1 while it is not attached. */
-static int OurIndex(void) {
-  if (gInstance < 0) return -1;
+/* The device index of our pad k, or -1 while it is not attached. */
+static int OurIndex(int k) {
+  if (gInstance[k] < 0) return -1;
   int count = SDL_NumJoysticks();
   for (int i = 0; i < count; ++i)
-    if (SDL_JoystickGetDeviceInstanceID(i) == gInstance) return i;
+    if (SDL_JoystickGetDeviceInstanceID(i) == gInstance[k]) return i;
   return -1;
 }
 
-static void Attach(void) {
-  if (OurIndex() >= 0 || !SDL_WasInit(SDL_INIT_JOYSTICK)) return;
+/* SDL calls it on the thread that rumbles, the game's own. */
+static int SDLCALL Rumble(void* userdata, Uint16 low, Uint16 high) {
+  char detail[48];
+  snprintf(detail, sizeof detail, "%d %u %u", (int)(intptr_t)userdata, low, high);
+  Log("rumble", detail);
+  return 0;
+}
+
+static void Attach(int k) {
+  if (OurIndex(k) >= 0 || !SDL_WasInit(SDL_INIT_JOYSTICK)) return;
   const char* kind = getenv("KORVANE_VPAD_KIND");
   int joystick = kind && strcmp(kind, "joystick") == 0;
   SDL_VirtualJoystickDesc d;
@@ -218,31 +253,43 @@ static void Attach(void) {
   }
   d.vendor_id = 0x4B56;
   d.product_id = joystick ? 0x0002 : 0x0001;
+  static char names[MAX_PADS][64];
+  if (gModels && k > 0) {
+    snprintf(names[k], sizeof names[k], "%s %d", d.name, k + 1);
+    d.name = names[k];
+    d.product_id = (Uint16)(d.product_id + 0x100 * k);
+  }
+  if (gRumble) {
+    d.Rumble = Rumble;
+    d.userdata = (void*)(intptr_t)k;
+  }
   int index = SDL_JoystickAttachVirtualEx(&d);
   if (index < 0) {
     fprintf(stderr, "virtual_pad: SDL would not attach the pad: %s\n", SDL_GetError());
     return;
   }
-  gInstance = SDL_JoystickGetDeviceInstanceID(index);
+  gInstance[k] = SDL_JoystickGetDeviceInstanceID(index);
   char detail[32];
-  snprintf(detail, sizeof detail, "%d", index);
+  snprintf(detail, sizeof detail, "%d %d", index, k);
   Log("attach", detail);
 }
 
-static void Detach(void) {
-  int index = OurIndex();
+static void Detach(int k) {
+  int index = OurIndex(k);
   if (index < 0) return;
   SDL_JoystickDetachVirtual(index);
-  gInstance = -1;
-  Log("detach", NULL);
+  gInstance[k] = -1;
+  char detail[16];
+  snprintf(detail, sizeof detail, "%d", k);
+  Log("detach", detail);
 }
 
 /* Runs f on the pad's handle: the game's own when it has the pad open, else
  * one opened for the moment (the pad keeps its values either way). */
-static void WithPad(void (*f)(SDL_Joystick*, int, int), int a, int b) {
-  int index = OurIndex();
+static void WithPad(int k, void (*f)(SDL_Joystick*, int, int), int a, int b) {
+  int index = OurIndex(k);
   if (index < 0) return;
-  SDL_Joystick* j = SDL_JoystickFromInstanceID(gInstance);
+  SDL_Joystick* j = SDL_JoystickFromInstanceID(gInstance[k]);
   int own = 0;
   if (!j) {
     j = SDL_JoystickOpen(index);
@@ -265,25 +312,47 @@ static void SetButton(SDL_Joystick* j, int button, int down) {
 
 static void SetHat(SDL_Joystick* j, int hat, int bits) { SDL_JoystickSetVirtualHat(j, hat, (Uint8)bits); }
 
-static void Apply(const char* command) {
-  int a = 0, b = 0;
-  if (sscanf(command, "axis %d %d", &a, &b) == 2)
-    WithPad(SetAxis, a, b);
-  else if (sscanf(command, "button %d %d", &a, &b) == 2)
-    WithPad(SetButton, a, b);
-  else if (sscanf(command, "hat %d %d", &a, &b) == 2)
-    WithPad(SetHat, a, b);
-  else if (strcmp(command, "unplug") == 0) {
-    gWanted = 0;
-    Detach();
+/* SDL's own update, not the game's: the log's updates stay the game's. */
+static void Report(void) {
+  static void (*real)(void);
+  if (!real) real = (void (*)(void))Real("SDL_JoystickUpdate");
+  if (gEachReport) real();
+}
+
+static void Apply(const char* line) {
+  int a = 0, b = 0, k = 0, skip = 0;
+  const char* command = line;
+  if (sscanf(line, "pad %d %n", &k, &skip) == 1 && skip > 0) {
+    if (k < 0 || k >= gCount) {
+      fprintf(stderr, "virtual_pad: no pad %d in \"%s\"\n", k, line);
+      return;
+    }
+    command = line + skip;
+  }
+  if (sscanf(command, "axis %d %d", &a, &b) == 2) {
+    WithPad(k, SetAxis, a, b);
+    Report();
+  } else if (sscanf(command, "button %d %d", &a, &b) == 2) {
+    WithPad(k, SetButton, a, b);
+    Report();
+  } else if (sscanf(command, "hat %d %d", &a, &b) == 2) {
+    WithPad(k, SetHat, a, b);
+    Report();
+  } else if (sscanf(command, "pause %d", &a) == 1 && a >= 0 && a <= 1000) {
+    struct timespec t = {a / 1000, (long)(a % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+  } else if (strcmp(command, "unplug") == 0) {
+    gWanted[k] = 0;
+    Detach(k);
   } else if (strcmp(command, "replug") == 0) {
-    gWanted = 1;
-    Attach();
+    gWanted[k] = 1;
+    Attach(k);
   } else {
     fprintf(stderr, "virtual_pad: unknown command \"%s\"\n", command);
     return;
   }
-  Log("cmd", command);
+  Log("cmd", line);
 }
 
 static void ApplyCommands(void) {
@@ -319,7 +388,8 @@ static void ApplyCommands(void) {
 
 static void AfterInit(void) {
   Start();
-  if (gWanted && SDL_WasInit(SDL_INIT_JOYSTICK)) Attach();
+  for (int k = 0; k < gCount; ++k)
+    if (gWanted[k] && SDL_WasInit(SDL_INIT_JOYSTICK)) Attach(k);
 }
 
 int SDL_Init(Uint32 flags) {
@@ -342,8 +412,8 @@ void SDL_Quit(void) {
   static void (*real)(void);
   if (!real) real = (void (*)(void))Real("SDL_Quit");
   real();
-  /* SDL let go of every virtual device; a later start attaches a new one. */
-  gInstance = -1;
+  /* SDL let go of every virtual device; a later start attaches new ones. */
+  for (int k = 0; k < MAX_PADS; ++k) gInstance[k] = -1;
 }
 
 void SDL_PumpEvents(void) {

@@ -115,14 +115,24 @@ bool PadTable::ReadByAnyPad(uint32_t instance) const {
 }
 
 void PadTable::Bind() {
-  // The pads unplugged longest ago choose first.
-  std::vector<size_t> waiting;
-  for (size_t id = 0; id < pads_.size(); ++id)
-    if (pads_[id].open && pads_[id].reading == 0) waiting.push_back(id);
-  std::stable_sort(waiting.begin(), waiting.end(),
-                   [this](size_t a, size_t b) { return pads_[a].waitingSince < pads_[b].waitingSince; });
-  for (size_t id : waiting) {
-    Pad& pad = pads_[id];
+  // The pads unplugged longest ago choose first, lower ids first among
+  // equals: each round takes the next in that order after the last one.
+  bool any = false;
+  uint64_t lastSince = 0;
+  size_t lastId = 0;
+  for (;;) {
+    size_t next = pads_.size();
+    for (size_t id = 0; id < pads_.size(); ++id) {
+      const Pad& p = pads_[id];
+      if (!p.open || p.reading != 0) continue;
+      if (any && (p.waitingSince < lastSince || (p.waitingSince == lastSince && id <= lastId))) continue;
+      if (next == pads_.size() || p.waitingSince < pads_[next].waitingSince) next = id;
+    }
+    if (next == pads_.size()) return;
+    any = true;
+    lastSince = pads_[next].waitingSince;
+    lastId = next;
+    Pad& pad = pads_[next];
     const Attached* best = nullptr;
     Verdict bestVerdict = Verdict::NOT_IT;
     for (const Attached& a : attached_) {

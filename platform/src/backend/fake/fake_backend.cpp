@@ -198,7 +198,7 @@ int FakeBackend::PadOpen(int index) {
 }
 
 bool FakeBackend::PadRead(int id, PadSample* out) {
-  if (id < 0 || id >= static_cast<int>(deviceOfId_.size())) return false;
+  if (id < 0 || id >= static_cast<int>(deviceOfId_.size()) || deviceOfId_[id] < 0) return false;
   SyncPads();
   if (uint32_t instance = table_.Reading(id)) {
     for (size_t i = 0; i < pads_.size(); ++i)
@@ -216,6 +216,21 @@ void FakeBackend::PadClose(int id) {
   if (id >= 0 && id < static_cast<int>(deviceOfId_.size()) && table_.Reading(id))
     pads_[deviceOfId_[id]].changes.Stop();
   table_.Close(id);
+}
+
+int FakeBackend::PadRumble(int id, const PadMotors* motors) {
+  if (id < 0 || id >= static_cast<int>(deviceOfId_.size())) return 0;
+  SyncPads();
+  uint32_t instance = table_.Reading(id);
+  if (instance == 0) return 0;  // closed, or unplugged
+  for (size_t i = 0; i < pads_.size(); ++i) {
+    Pad& p = pads_[i];
+    if (!p.plugged || p.info.instance != instance) continue;
+    if (!p.rumbleCaps) return 0;
+    if (motors) rumbles_.push_back({static_cast<int>(i), nowMicros_, *motors});
+    return p.rumbleCaps;
+  }
+  return 0;
 }
 
 }  // namespace backend

@@ -54,6 +54,16 @@ class FakeBackend : public Backend {
   int PadReadAttempts(int index) const { return pads_[index].attempts; }
   // Every PadOpen that named that pad, also those it refused.
   int PadOpens(int index) const { return pads_[index].opens; }
+  // What PadRumble says the pad can do (PadRumbleCaps bits; 0, the start: nothing).
+  void SetPadRumbleCaps(int index, int caps) { pads_[index].rumbleCaps = caps; }
+  // Every PadRumble that set a pad's motors and that the pad took, in order.
+  struct RumbleRecord {
+    int index;        // the device, as AddPad numbered it
+    uint64_t micros;  // the manual clock at the call
+    PadMotors motors;
+  };
+  const std::vector<RumbleRecord>& Rumbles() const { return rumbles_; }
+  void ClearRumbles() { rumbles_.clear(); }
 
   // --- what a test reads back ---
   bool Opened() const { return opened_; }
@@ -106,6 +116,8 @@ class FakeBackend : public Backend {
   void PadClose(int id) override;
   // Optional: as SetPadIdentity gave it.
   bool PadIdentify(int index, PadIdentity* out) override;
+  // Optional: as SetPadRumbleCaps gave it; what it sets is kept in Rumbles().
+  int PadRumble(int id, const PadMotors* motors) override;
   int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override;  // pad_changes.cpp
 
  private:
@@ -118,8 +130,10 @@ class FakeBackend : public Backend {
     int reads = 0;
     int attempts = 0;
     int opens = 0;
+    int rumbleCaps = 0;
     PadChangeQueue changes;  // this attachment's, once asked for
   };
+  std::vector<RumbleRecord> rumbles_;
   void NoteChange(int index, PadControl control, int which, int value);
   std::string failOpen_;
   bool opened_ = false;

@@ -32,6 +32,12 @@ class SdlPads {
   bool Read(int id, PadSample* out);
   void Close(int id);
   bool Identify(int index, PadIdentity* out);
+  // The SDL joystick an open pad reads, null while it reads none.
+  SDL_Joystick* Joystick(int id) const {
+    return id >= 0 && id < static_cast<int>(handles_.size()) && handles_[static_cast<size_t>(id)].instance
+               ? handles_[static_cast<size_t>(id)].joystick
+               : nullptr;
+  }
   // Closes every device; the pads' ids read nothing from then on.
   void CloseAll();
   // SDL reported a device plugged in or gone: the table hears of it.

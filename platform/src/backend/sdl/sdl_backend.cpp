@@ -9,6 +9,7 @@
 
 #include "diagnostics.h"
 #include "sdl_internal.h"
+#include "wayland_seat.h"
 
 namespace backend {
 namespace {
@@ -75,6 +76,7 @@ std::string NoDisplayReason(const char* givenX11, const char* givenWayland) {
 SdlBackend::SdlBackend() : impl_(new Impl) { SetHints(); }
 
 SdlBackend::~SdlBackend() {
+  impl_->rumble.CloseAll();
   impl_->pads.CloseAll();
   DestroyWindow();
   if (impl_->signalsInstalled) RestoreCloseSignals();
@@ -102,10 +104,27 @@ bool SdlBackend::Open(std::string* why) {
   // desktops the environment names; SDL_VIDEODRIVER still chooses any driver.
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!std::getenv("SDL_VIDEODRIVER")) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  bool offersX = x11 && *x11;
+  bool offersWayland = wayland && *wayland && (!asked || std::strstr(asked, "wayland"));
+  // SDL 2's Wayland start-up crashes on a compositor without a seat (see
+  // wayland_seat.h); a desktop always has one, and without one there would
+  // be no keyboard to play with anyway.
+  if (offersWayland && ProbeWaylandSeat() == WaylandSeat::NONE) {
+    if (!offersX || (asked && !std::strstr(asked, "x11"))) {
+      if (why)
+        *why = "cannot open the display: the Wayland compositor at WAYLAND_DISPLAY=" + Shown(wayland) +
+               " offers no seat (no keyboard), which SDL's Wayland video cannot start without";
+      return false;
+    }
+    wayland = nullptr;  // X alone, then
+    offersWayland = false;
+    if (asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (!asked) {
     std::string drivers;
-    if (x11 && *x11) drivers = "x11";
-    if (wayland && *wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (offersX) drivers = "x11";
+    if (offersWayland) drivers += drivers.empty() ? "wayland" : ",wayland";
     if (drivers.empty()) {
       if (why) *why = "cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set";
       return false;
@@ -114,8 +133,10 @@ bool SdlBackend::Open(std::string* why) {
   }
   // The game takes keys, never text: spare Xlib reading and compiling the
   // locale's table of compose sequences, the slowest part of its start; a
-  // broken one of the user's would even hang it.
-  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // broken one of the user's would even hang it. Wayland's keyboard reads
+  // the same variable through xkbcommon, which cannot take /dev/null: a
+  // Wayland-only session keeps it as it is.
+  if (offersX || !offersWayland) setenv("XCOMPOSEFILE", "/dev/null", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (why) *why = NoDisplayReason(x11, wayland);
     return false;
@@ -130,7 +151,9 @@ bool SdlBackend::Open(std::string* why) {
   // SDL's default would put an OpenGL texture behind the window surface,
   // and its software renderer draws into that surface; the X11
   // shared-memory image is far cheaper for a picture drawn on the CPU.
-  if (m.renderDriver.empty() || m.renderDriver == "software")
+  // Wayland has no such image: there the window surface always needs a renderer.
+  bool x11Driver = driver && std::strcmp(driver, "x11") == 0;
+  if (x11Driver && (m.renderDriver.empty() || m.renderDriver == "software"))
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   // A screen depth SDL has no pixel format for (8 or 30 bits, say) has no
@@ -303,7 +326,14 @@ int SdlBackend::PadOpen(int index) { return impl_->pads.Open(index); }
 
 bool SdlBackend::PadRead(int id, PadSample* out) { return impl_->pads.Read(id, out); }
 
-void SdlBackend::PadClose(int id) { impl_->pads.Close(id); }
+void SdlBackend::PadClose(int id) {
+  impl_->rumble.Forget(id);
+  impl_->pads.Close(id);
+}
+
+int SdlBackend::PadRumble(int id, const PadMotors* motors) {
+  return impl_->rumble.Rumble(id, impl_->pads.Joystick(id), motors);
+}
 
 bool SdlBackend::PadIdentify(int index, PadIdentity* out) { return impl_->pads.Identify(index, out); }
 

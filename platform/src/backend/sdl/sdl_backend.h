@@ -95,6 +95,8 @@ class SdlBackend : public Backend {
   // Vendor and product ids and SDL's device path; the serial once the pad
   // has been opened (SDL tells it of an open device only).
   bool PadIdentify(int index, PadIdentity* out) override;
+  // SDL's rumble or haptic devices (rumble.h).
+  int PadRumble(int id, const PadMotors* motors) override;
   int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override;  // pad_changes.cpp
 
  private:

@@ -10,6 +10,7 @@
 #include "pad_changes.h"
 #include "pads.h"
 #include "renderer_presenter.h"
+#include "rumble.h"
 #include "sdl_backend.h"
 #include "sdl_signals.h"
 #include "surface_presenter.h"
@@ -48,6 +49,7 @@ struct SdlBackend::Impl {
   void Pump();
 
   SdlPads pads;
+  SdlRumble rumble;
   SdlPadChanges changes;  // after pads: it goes first
   bool signalsInstalled = false;
 

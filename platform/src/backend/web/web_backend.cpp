@@ -3,6 +3,7 @@
 
 #include <emscripten/html5.h>
 
+#include "rumble.h"
 #include "web_internal.h"
 #include "web_script.h"
 
@@ -81,6 +82,12 @@ bool WebBackend::PadDescribe(int index, PadInfo* out) { return impl_->pads.Descr
 int WebBackend::PadOpen(int index) { return impl_->pads.Open(index); }
 bool WebBackend::PadRead(int id, PadSample* out) { return impl_->pads.Read(id, out); }
 void WebBackend::PadClose(int id) { impl_->pads.Close(id); }
+
+int WebBackend::PadRumble(int id, const PadMotors* motors) {
+  PadSample current;
+  if (!PadRead(id, &current)) return 0;  // also finds a pad that moved to another slot
+  return WebPadRumble(impl_->pads.SlotOfPad(id), motors);
+}
 
 void WebBackend::GameEnded(int exitCode) {
   if (impl_->opened) {

@@ -68,6 +68,8 @@ class WebBackend : public Backend {
   // pad of the same id string that appears.
   bool PadRead(int id, PadSample* out) override;
   void PadClose(int id) override;
+  // The pad's vibrationActuator (see rumble.h).
+  int PadRumble(int id, const PadMotors* motors) override;
 
   // Tells the page that the game's WinMain returned with this code and stops
   // listening to the page's events.

@@ -25,6 +25,9 @@ class WebPads {
   // failed: a pad that cannot be read is a pad that is gone.
   bool Read(int id, PadSample* out);
   void Close(int id);
+  // The slot of the device the open pad reads, as of the last look; -1
+  // while it reads none (unplugged, or closed).
+  long SlotOfPad(int id) const { return SlotOf(table_.Reading(id)); }
 
  private:
   // One slot of navigator.getGamepads() as last seen.
