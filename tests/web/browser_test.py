@@ -170,6 +170,15 @@ class FirstFrame(Page):
 class SameFrameAsNative(Page):
     """The same game code, layer and text path: the page's first frame is the native program's."""
 
+    def setUp(self):
+        # Started by a click: a starting key would be the game's first key, in the last-key row.
+        self.browser = Browser(self.width, self.height)
+        self.browser.open(self.server.base + "korvane.html")
+        self.browser.wait_for("document.body.dataset.state === 'waiting'")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.call("Input.dispatchMouseEvent", type=kind, x=320, y=400, button="left", clickCount=1)
+        self.browser.wait_for(RUNNING)
+
     def native_first_frame(self):
         with Xvfb("640x480x24") as x:
             game = subprocess.Popen([NATIVE_BINARY], env=x.env(), stderr=subprocess.DEVNULL)
@@ -190,10 +199,13 @@ class SameFrameAsNative(Page):
         # target slots (a target may have come by the time either shot was taken).
         w, h = sprite_size("target_normal")
         boxes = [(x, y, x + w, y + h) for x, y in LEFT_SLOTS + RIGHT_SLOTS]
+        bar = self.browser.evaluate("(function() { var r = document.getElementById('bar').getBoundingClientRect();"
+                                    " return [Math.floor(r.left), Math.floor(r.top), Math.ceil(r.right),"
+                                    " Math.ceil(r.bottom)]; })()")
+        boxes.append(tuple(bar))
 
         def compared(px, py):
-            return py >= 20 and not (px >= 420 and py < 30) and not any(
-                x0 <= px < x1 and y0 <= py < y1 for x0, y0, x1, y1 in boxes)
+            return py >= 20 and not any(x0 <= px < x1 and y0 <= py < y1 for x0, y0, x1, y1 in boxes)
 
         differing = [(px, py, native(px, py), web.at(px, py)) for py in range(480) for px in range(640)
                      if compared(px, py) and native(px, py) != web.at(px, py)]
