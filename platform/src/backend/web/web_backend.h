@@ -58,14 +58,14 @@ class WebBackend : public Backend {
   // it (false), as it is the refresh the time stands for.
   bool WaitForInput(uint64_t micros) override;
   // Pads from the Gamepad API, in the order of their slots; none when the
-  // browser has no Gamepad API. Usable before Open.
+  // browser has no Gamepad API or the page may not use it. Usable before Open.
   int PadCount() override;
   // name is the browser's id string; a pad with the "standard" mapping is a gamepad.
   bool PadDescribe(int index, PadInfo* out) override;
   // Opening a pad that is open already gives the same id.
   int PadOpen(int index) override;
-  // False while the pad is unplugged; an open pad takes back the first free
-  // pad of the same id string that appears.
+  // False while the pad is unplugged and when the browser's call fails; a
+  // pad plugged back in is read again, as the pad table (common/) decides.
   bool PadRead(int id, PadSample* out) override;
   void PadClose(int id) override;
   // The pad's vibrationActuator (see rumble.h).
