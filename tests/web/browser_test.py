@@ -175,6 +175,8 @@ class SameFrameAsNative(Page):
             game = subprocess.Popen([NATIVE_BINARY], env=x.env(), stderr=subprocess.DEVNULL)
             try:
                 self.assertTrue(x.wait_for_window(process=game), "the native game's window never showed")
+                # The page was started with Shift, which reaches the game: its last-key row reads 16.
+                subprocess.run(["xdotool", "key", "shift"], env=x.env(), check=True)
                 time.sleep(0.2)
                 _, _, raw = x.screenshot()
             finally:
@@ -186,14 +188,16 @@ class SameFrameAsNative(Page):
     def test_first_frame_matches_the_native_program(self):
         web = self.shot_after_frames()
         native = self.native_first_frame()
-        # Left out: the frame-rate row (it measures its own run), the page's status line, and the
-        # target slots (a target may have come by the time either shot was taken).
+        # Left out: the frame-rate row (it measures its own run), the page's status bar over the
+        # picture, and the target slots (a target may have come by the time either shot was taken).
         w, h = sprite_size("target_normal")
         boxes = [(x, y, x + w, y + h) for x, y in LEFT_SLOTS + RIGHT_SLOTS]
+        bar = self.browser.evaluate("(() => { const r = document.getElementById('bar').getBoundingClientRect();"
+                                    " return [r.left, r.top, r.right, r.bottom]; })()")
+        boxes.append((int(bar[0]), int(bar[1]), int(bar[2]) + 1, int(bar[3]) + 1))
 
         def compared(px, py):
-            return py >= 20 and not (px >= 420 and py < 30) and not any(
-                x0 <= px < x1 and y0 <= py < y1 for x0, y0, x1, y1 in boxes)
+            return py >= 20 and not any(x0 <= px < x1 and y0 <= py < y1 for x0, y0, x1, y1 in boxes)
 
         differing = [(px, py, native(px, py), web.at(px, py)) for py in range(480) for px in range(640)
                      if compared(px, py) and native(px, py) != web.at(px, py)]
