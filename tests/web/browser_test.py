@@ -170,20 +170,13 @@ class FirstFrame(Page):
 class SameFrameAsNative(Page):
     """The same game code, layer and text path: the page's first frame is the native program's."""
 
-    def setUp(self):
-        # Started by a click: a starting key would be the game's first key, in the last-key row.
-        self.browser = Browser(self.width, self.height)
-        self.browser.open(self.server.base + "korvane.html")
-        self.browser.wait_for("document.body.dataset.state === 'waiting'")
-        for kind in ("mousePressed", "mouseReleased"):
-            self.browser.call("Input.dispatchMouseEvent", type=kind, x=320, y=400, button="left", clickCount=1)
-        self.browser.wait_for(RUNNING)
-
     def native_first_frame(self):
         with Xvfb("640x480x24") as x:
             game = subprocess.Popen([NATIVE_BINARY], env=x.env(), stderr=subprocess.DEVNULL)
             try:
                 self.assertTrue(x.wait_for_window(process=game), "the native game's window never showed")
+                # The page was started with Shift, which reaches the game: its last-key row reads 16.
+                subprocess.run(["xdotool", "key", "shift"], env=x.env(), check=True)
                 time.sleep(0.2)
                 _, _, raw = x.screenshot()
             finally:
@@ -195,14 +188,13 @@ class SameFrameAsNative(Page):
     def test_first_frame_matches_the_native_program(self):
         web = self.shot_after_frames()
         native = self.native_first_frame()
-        # Left out: the frame-rate row (it measures its own run), the page's status line, and the
-        # target slots (a target may have come by the time either shot was taken).
+        # Left out: the frame-rate row (it measures its own run), the page's status bar over the
+        # picture, and the target slots (a target may have come by the time either shot was taken).
         w, h = sprite_size("target_normal")
         boxes = [(x, y, x + w, y + h) for x, y in LEFT_SLOTS + RIGHT_SLOTS]
-        bar = self.browser.evaluate("(function() { var r = document.getElementById('bar').getBoundingClientRect();"
-                                    " return [Math.floor(r.left), Math.floor(r.top), Math.ceil(r.right),"
-                                    " Math.ceil(r.bottom)]; })()")
-        boxes.append(tuple(bar))
+        bar = self.browser.evaluate("(() => { const r = document.getElementById('bar').getBoundingClientRect();"
+                                    " return [r.left, r.top, r.right, r.bottom]; })()")
+        boxes.append((int(bar[0]), int(bar[1]), int(bar[2]) + 1, int(bar[3]) + 1))
 
         def compared(px, py):
             return py >= 20 and not any(x0 <= px < x1 and y0 <= py < y1 for x0, y0, x1, y1 in boxes)
