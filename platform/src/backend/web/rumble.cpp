@@ -11,7 +11,13 @@ namespace {
 // `effects` (newer) or in `type` (older); an actuator that names neither is
 // taken at its word when playEffect exists. A refused promise is let go.
 EM_JS(int, KorvanePadRumble, (int slot, int ask, double strong, double weak, int ms), {
-  var pads = (typeof navigator !== "undefined" && navigator.getGamepads) ? navigator.getGamepads() : [];
+  // getGamepads throws where the page may not use pads, or may start to.
+  var pads = [];
+  try {
+    pads = (typeof navigator !== "undefined" && navigator.getGamepads) ? navigator.getGamepads() : [];
+  } catch (e) {
+    return 0;
+  }
   var pad = pads ? pads[slot] : null;
   if (!pad || !pad.connected) return 0;
   var a = pad.vibrationActuator;
