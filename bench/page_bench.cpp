@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "backend/fake/fake_backend.h"
+#include "bench_display.h"
 #include "controller.h"
 #include "display.h"
 #include "game.h"
@@ -14,27 +15,12 @@
 
 namespace {
 
-LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 // state.range(0): 0 the default frame, 1 the controller page, 2 the stick
 // view. The pad meter holds a full ring of polls round a circle and the
 // stick view a reach in every direction, so that every page draws all it can.
 void BM_PageFrame(benchmark::State& state) {
   backend::FakeBackend fake;
-  fake.SetCapture(false);
-  platform::UseBackend(&fake);
-  platform::ResetUserState();
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = Proc;
-  wc.lpszClassName = "Bench";
-  RegisterClassExA(&wc);
-  mainWindow = CreateWindowExA(0, "Bench", "Korvane", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-  FillSlotTables();
-  if (!InitDisplay()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!benchdisplay::StartDisplay(&fake, state)) return;
   controllerInput.SetSensitivity(100);
   game.leftTargetSlot = 1;
   game.rightTargetSlot = 2;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "backend/fake/fake_backend.h"
+#include "bench_display.h"
 #include "display.h"
 #include "game.h"
 #include "layer.h"
@@ -10,26 +11,11 @@
 
 namespace {
 
-LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 // state.range(0): 0 draws the same frame every time (what the game does
 // between changes), 1 changes the score and the mallet every frame.
 void BM_RenderFrame(benchmark::State& state) {
   backend::FakeBackend fake;
-  fake.SetCapture(false);
-  platform::UseBackend(&fake);
-  platform::ResetUserState();
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = Proc;
-  wc.lpszClassName = "Bench";
-  RegisterClassExA(&wc);
-  mainWindow = CreateWindowExA(0, "Bench", "Korvane", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-  FillSlotTables();
-  if (!InitDisplay()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!benchdisplay::StartDisplay(&fake, state)) return;
   game.leftTargetSlot = 1;
   game.rightTargetSlot = 2;
   game.leftStriking = true;
