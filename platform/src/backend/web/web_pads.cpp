@@ -37,7 +37,14 @@ bool WebPads::Sample() {
     bool same = before && before->connected && std::strcmp(before->id, slot.id) == 0;
     slot.instance = same ? before->instance : ++lastInstance_;
   }
+  // The table hears of the pads only when what it is told of changes: the
+  // slots filled and their attachments (a device's name and guid go with
+  // its attachment). Most samples, 100 a second, change nothing.
+  bool changed = now.size() != slots_.size();
+  for (size_t s = 0; !changed && s < now.size(); ++s)
+    changed = now[s].connected != slots_[s].connected || (now[s].connected && now[s].instance != slots_[s].instance);
   slots_.swap(now);
+  if (!changed) return true;
   listed_.clear();
   for (const Slot& slot : slots_) {
     if (!slot.connected) continue;
