@@ -66,8 +66,10 @@ uint64_t IdleUntil(uint64_t now) {
   return at > now + Slack() ? at : 0;
 }
 
-uint64_t WakeTime(uint64_t frameAt, uint64_t timerAt) {
-  if (timerAt <= frameAt) return timerAt;
+uint64_t WakeTime(uint64_t frameAt, uint64_t timerAt, uint64_t timerSlack) {
+  // A timer due shortly before the frame may wait for it, where the
+  // back-end would rather wake once (Backend::TimerSlackMicros).
+  if (timerAt <= frameAt) return frameAt - timerAt <= timerSlack ? frameAt : timerAt;
   // A frame held back only because one went early in this period shows
   // input: it is not put off any further.
   if (s.input) return frameAt;

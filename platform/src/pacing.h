@@ -16,7 +16,9 @@
 // nearby timer's wake-up, a little early or late, rather than on one of its own
 // (see WakeTime). That is where the layer differs from Windows, whose
 // PeekMessage never waits: on Windows the wait is inside Flip, where timers are
-// not delivered, so a 10 ms timer would tick at the display's rate.
+// not delivered, so a 10 ms timer would tick at the display's rate. A back-end
+// whose wake-ups are dear (the browser's) asks for that: its timers wait up to
+// a refresh for the frame's wake-up (Backend::TimerSlackMicros).
 #pragma once
 
 #include <cstdint>
@@ -51,8 +53,10 @@ uint64_t IdleUntil(uint64_t now);
 // timer's: a timer falling due at most two fifths of a refresh period after
 // the frame takes the frame with it, drawn that much late on the timer's
 // wake-up instead of on one of its own. A frame that shows input is never
-// put off.
-uint64_t WakeTime(uint64_t frameAt, uint64_t timerAt);
+// put off. A timer falling due at most timerSlack before the frame (the
+// back-end's TimerSlackMicros, 0 on most) waits for the frame instead, and
+// fires on its wake-up.
+uint64_t WakeTime(uint64_t frameAt, uint64_t timerAt, uint64_t timerSlack = 0);
 
 // Forgets everything (between tests).
 void Reset();

@@ -49,6 +49,18 @@ TEST(OptionalCalls, OnlyABackEndThatHasOneAnswersIt) {
   }
 }
 
+// Timers fire at their own time unless the back-end asks otherwise; the
+// forwarding wrapper passes its answer on.
+TEST(OptionalCalls, TimerSlackIsNoneUnlessTheBackEndAsksForIt) {
+  FakeBackend fake;
+  TemplateBackend bare;
+  ForwardingBackend forwarded(&fake);
+  EXPECT_EQ(bare.TimerSlackMicros(), 0u);
+  EXPECT_EQ(forwarded.TimerSlackMicros(), 0u);
+  fake.SetTimerSlack(16667);
+  EXPECT_EQ(forwarded.TimerSlackMicros(), 16667u);
+}
+
 // The template's stubs answer "nothing" as the contract allows, so a new
 // back-end started from it runs the layer without harm before it is filled in.
 TEST(TemplateBackend, AnswersNothingAsTheContractAllows) {

@@ -34,7 +34,9 @@ PAD_STAND_IN = """
   window.korvanePads = [null, null, null, null];
   // korvanePadsThrow, when set, is the name of the DOMException getGamepads() throws.
   window.korvanePadsThrow = '';
+  window.korvanePadReads = 0;
   Object.defineProperty(Navigator.prototype, 'getGamepads', {configurable: true, value: function() {
+    window.korvanePadReads++;
     if (window.korvanePadsThrow) throw new DOMException('the stand-in fails', window.korvanePadsThrow);
     return window.korvanePads.slice();
   }});
@@ -380,6 +382,19 @@ class StandardGamepad(Gamepad):
         s = self.shot_after_frames(4)
         self.assertGreater(sprite_shown(s, "left_mallet_raised", *left_mallet(0)), 0.95,
                            "the pad plugged back in is read again")
+
+
+    def test_the_pad_is_read_on_the_frames_wake_ups(self):
+        # The game's 10 ms poll waits for the frame's wake-up: about one read of the
+        # pads and one wait handed to the browser a frame, not a wake-up for each poll.
+        counts = "[window.korvanePadReads, Module.korvaneYields, Module._KorvanePresentCount()]"
+        before = self.browser.evaluate(counts)
+        time.sleep(2)
+        reads, waits, frames = (a - b for a, b in zip(self.browser.evaluate(counts), before))
+        self.assertGreater(frames, 30)
+        self.assertGreater(reads / frames, 0.8, "the pad is still read every frame")
+        self.assertLess(reads / frames, 1.2, "reads between frames")
+        self.assertLess(waits / frames, 1.2, "wake-ups between frames")
 
 
 class PlainJoystick(Gamepad):

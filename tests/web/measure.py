@@ -144,7 +144,7 @@ def idle_rounds(servers, seconds, rounds):
         presents = statistics.mean(r[3] for r in runs)
         print("idle CPU, %s, game %s: %.1f %% of a core, %.2f x the empty page (runs %s; "
               "%.1f canvas updates/s, %.1f waits handed to the browser/s, %s frames presented/s)" % (
-                  folder, "with a pad polled every 10 ms" if pad else "keyboard only", 100 * cpu,
+                  folder, "with a pad (the game's 10 ms poll timer)" if pad else "keyboard only", 100 * cpu,
                   cpu / floor if floor else 0, ", ".join("%.2f" % (r[0] / floor if floor else 0) for r in runs),
                   statistics.mean(r[1] for r in runs), statistics.mean(r[2] for r in runs),
                   "%.1f" % presents if presents >= 0 else "?"))

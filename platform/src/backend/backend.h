@@ -256,6 +256,14 @@ class Backend {
     (void)id, (void)out, (void)max, (void)lost;
     return -1;
   }
+  // How late, in microseconds, a timer of the layer may fire so that it
+  // shares the wake-up of the frame due after it instead of waking the loop
+  // on its own. 0: every timer fires at its own time. A back-end whose
+  // wake-ups cost more than the game gains from its timers' precision (a
+  // browser, which reads pads once a refresh anyway) answers up to one
+  // refresh period, and the game's 10 ms timers then tick once a frame, as
+  // they do on Windows, where the game waits for the refresh inside Flip.
+  virtual uint64_t TimerSlackMicros() { return 0; }
 };
 
 }  // namespace backend

@@ -38,6 +38,7 @@ class ForwardingBackend : public Backend {
   bool PadIdentify(int index, PadIdentity* out) override { return inner_->PadIdentify(index, out); }
   int PadRumble(int id, const PadMotors* motors) override { return inner_->PadRumble(id, motors); }
   int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override { return inner_->PadTakeChanges(id, out, max, lost); }
+  uint64_t TimerSlackMicros() override { return inner_->TimerSlackMicros(); }
 
  protected:
   Backend& Inner() { return *inner_; }

@@ -224,7 +224,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
     if (until == 0) return FALSE;
     // The frame on the screen is still current: wait for the next one to
     // be due, a timer or input, whichever comes first (see pacing.h).
-    uint64_t wake = platform::pacing::WakeTime(until, platform::NextTimerMicros());
+    uint64_t wake = platform::pacing::WakeTime(until, platform::NextTimerMicros(), b->TimerSlackMicros());
     if (platform::pacing::InputPending()) {
       // The next frame already shows input and waits only for its refresh:
       // more input cannot bring it sooner, so a flood of keys is taken in

@@ -48,8 +48,13 @@ TEST_F(PacingGridTest, AFrameGoesALittleEarlyOrLateOnlyWithinItsSlack) {
     EXPECT_EQ(pacing::WakeTime(DUE, DUE + r.late), DUE + r.late);  // rides on the timer
     EXPECT_EQ(pacing::WakeTime(DUE, DUE + r.late + 1), DUE);       // too late: a wake-up of its own
     EXPECT_EQ(pacing::WakeTime(DUE, DUE - 1), DUE - 1);            // a timer before it comes first
+    // ... unless the back-end lets timers wait up to a period for the frame
+    EXPECT_EQ(pacing::WakeTime(DUE, DUE - r.period, r.period), DUE);
+    EXPECT_EQ(pacing::WakeTime(DUE, DUE - r.period - 1, r.period), DUE - r.period - 1);
+    EXPECT_EQ(pacing::WakeTime(DUE, DUE + r.late, r.period), DUE + r.late);  // and still rides on a later one
     pacing::NoteInput();
     EXPECT_EQ(pacing::WakeTime(DUE - r.period, DUE - r.period + 1), DUE - r.period);  // input is never put off
+    EXPECT_EQ(pacing::WakeTime(DUE - r.period, DUE - 2 * r.period, r.period), DUE - r.period);
   }
 }
 

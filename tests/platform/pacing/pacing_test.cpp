@@ -4,6 +4,7 @@
 #include <ddraw.h>
 #include <dinput.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +65,41 @@ TEST_F(DDrawTest, AThreadTimerIsDeliveredOnTimeWhileFramesArePacedToTheRefresh) 
   EXPECT_EQ(static_cast<uint64_t>(frames), fake.FramesPresented() - presented);
   EXPECT_GE(frames, 59);
   EXPECT_LE(frames, 61);
+}
+
+// A back-end whose wake-ups are dear lets timers wait up to a refresh for
+// the frame: the 10 ms timer then ticks once a frame, on the frame's own
+// wake-up, never early and never more than the slack late.
+TEST_F(DDrawTest, WithTimerSlackATenMillisecondTimerTicksOnTheFramesWakeUps) {
+  sprite = MakeSprite(4, 4, BLUE);
+  fake.SetTimerSlack(16667);
+  ticks = 0;
+  tickClock = &fake;
+  UINT_PTR timer = SetTimer(nullptr, 0, 10, CountTick);
+  ASSERT_NE(timer, 0u);
+  uint64_t sleeps = fake.Sleeps();
+  std::vector<uint64_t> frameTimes;
+  int frames = RunLoop(fake, 1000000, [&] {
+    frameTimes.push_back(fake.NowMicros());
+    DrawFrame(0, 0);
+    Flip();
+  });
+  KillTimer(nullptr, timer);
+  EXPECT_GE(frames, 59);
+  EXPECT_LE(frames, 61);
+  EXPECT_GE(ticks, 59);
+  EXPECT_LE(ticks, 61);
+  // One wake-up a refresh, not one for each tick and frame.
+  EXPECT_LE(fake.Sleeps() - sleeps, 62u);
+  for (int i = 1; i < ticks && i < 200; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(tickTimes[i] - tickTimes[i - 1], 10000u);
+    EXPECT_LE(tickTimes[i] - tickTimes[i - 1], 10000u + 16667u);
+    // (The loop may stop on a tick's wake-up before that frame is drawn.)
+    if (tickTimes[i] > frameTimes.back()) continue;
+    EXPECT_NE(std::find(frameTimes.begin(), frameTimes.end(), tickTimes[i]), frameTimes.end())
+        << "a tick at " << tickTimes[i] << " came on a wake-up of its own";
+  }
 }
 
 TEST_F(DDrawTest, AFrameShowingAKeyGoesToTheScreenAtOnceAndTheGridKeepsItsPhase) {

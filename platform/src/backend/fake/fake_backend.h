@@ -28,6 +28,8 @@ class FakeBackend : public Backend {
   // input ends there, a plain sleep past it finds it queued. Give them in
   // order of time.
   void PushKeyAt(uint64_t micros, int vk);
+  // How late the layer's timers may fire to share a frame's wake-up (TimerSlackMicros).
+  void SetTimerSlack(uint64_t micros) { timerSlack_ = micros; }
   // The window's being in front (IsForeground); it starts in front.
   void SetForeground(bool front) { foreground_ = front; }
   // Pads: add one with the given info (its instance is the fake's own); it
@@ -119,6 +121,8 @@ class FakeBackend : public Backend {
   // Optional: as SetPadRumbleCaps gave it; what it sets is kept in Rumbles().
   int PadRumble(int id, const PadMotors* motors) override;
   int PadTakeChanges(int id, PadChange* out, int max, bool* lost) override;  // pad_changes.cpp
+  // Optional: as SetTimerSlack gave it (0 at first, as a back-end without it).
+  uint64_t TimerSlackMicros() override { return timerSlack_; }
 
  private:
   struct Pad {
@@ -143,6 +147,7 @@ class FakeBackend : public Backend {
   std::string title_;
   int modeW_ = 0, modeH_ = 0;
   uint64_t sleeps_ = 0;
+  uint64_t timerSlack_ = 0;
   uint64_t nowMicros_ = 1000000;  // not zero, so that tests see real clock arithmetic
   std::deque<Event> events_;
   struct Arrival {

@@ -70,6 +70,9 @@ class WebBackend : public Backend {
   void PadClose(int id) override;
   // The pad's vibrationActuator (see rumble.h).
   int PadRumble(int id, const PadMotors* motors) override;
+  // One refresh period: a wake-up of the page costs the browser more than a
+  // 10 ms timer gains here (web_waits.cpp).
+  uint64_t TimerSlackMicros() override;
 
   // Tells the page that the game's WinMain returned with this code and stops
   // listening to the page's events.

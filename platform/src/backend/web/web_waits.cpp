@@ -40,6 +40,15 @@ bool WebBackend::PollEvent(Event* out) {
 
 uint64_t WebBackend::NowMicros() { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
 
+// Every wake-up of the page is a task for the browser's main thread, which
+// costs more than the game's own work in it. The game's 10 ms timers (the pad
+// poll) gain nothing from firing between frames here: the browser reads its
+// pads once a refresh (Chromium every 16 ms), so a poll between two frames
+// reads the same sample again. Each such timer waits for the frame's wake-up
+// instead, and the loop wakes once a refresh, as the game does on Windows,
+// where it waits inside Flip and its timers come with the frames.
+uint64_t WebBackend::TimerSlackMicros() { return 1000000 / static_cast<uint64_t>(RefreshHz()); }
+
 // Waits sleep on a browser timer until their time; only while a picture
 // waits to be painted do they also end at the animation frame that paints
 // it. Such a frame shortly before the time ends the wait as the time would,
