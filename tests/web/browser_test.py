@@ -720,6 +720,8 @@ class KeysWhileLoading(Page):
         request = self.paused_request()
         self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "loading")
         self.assertIn("Loading", self.browser.evaluate("document.getElementById('status').textContent"))
+        # A slow load shows the help while it waits (a quick one only once the game waits to start).
+        self.browser.wait_for("getComputedStyle(document.getElementById('help')).display !== 'none'")
         self.press("z")
         self.browser.call("Fetch.continueRequest", requestId=request)
         self.browser.call("Fetch.disable")
