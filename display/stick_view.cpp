@@ -303,9 +303,15 @@ void DrawFigures(HDC dc, int side, DWORD now) {
 }
 
 void DrawPresses(HDC dc) {
+#if defined(__EMSCRIPTEN__)
+  // The page's timers come with its frames: the poll is once a refresh here.
+  const char* polls = "the polls (one a frame here)";
+#else
+  const char* polls = "the 10 ms polls";
+#endif
   std::snprintf(text, sizeof(text),
-                "Presses per button: buffered changes against the 10 ms polls; a bounce is a release and a press "
-                "within %lu ms", static_cast<unsigned long>(STICK_BOUNCE_MS));
+                "Presses per button: buffered changes against %s; a bounce is a release and a press within %lu ms",
+                polls, static_cast<unsigned long>(STICK_BOUNCE_MS));
   Write(dc, 5, STICK_PRESS_Y);
 #if defined(__EMSCRIPTEN__)
   std::snprintf(text, sizeof(text), "The browser gives the pad's states only: presses between polls cannot be seen");

@@ -88,9 +88,6 @@ void WebBackend::Present(const uint32_t* pixels, int width, int height, int pitc
   if (!m.windowMade || !pixels || width <= 0 || height <= 0 || pitch < width) return;
   ++gPresents;
   m.PrepareSize(width, height);
-  // Not every browser tells a page of a new device-pixel ratio (emulated
-  // screens send no media-query change): each frame looks.
-  if (emscripten_get_device_pixel_ratio() != m.layoutRatio) m.Layout();
   // Only the rows the caller says changed go to the canvas; without its
   // account, all of them.
   int first = 0, last = height;
@@ -106,6 +103,10 @@ void WebBackend::Present(const uint32_t* pixels, int width, int height, int pitc
   }
   // A frame that repeats the last gives the browser nothing to do.
   if (first >= last) return;
+  // Not every browser tells a page of a new device-pixel ratio (emulated
+  // screens send no media-query change): each new picture looks (the
+  // targets alone bring one every 800 ms).
+  if (emscripten_get_device_pixel_ratio() != m.layoutRatio) m.Layout();
   // The browser paints only when it has control: a second picture before a
   // wait would replace the first unseen.
   if (m.presentedSinceYield) m.Yield(FRAME_WAIT_MS);
