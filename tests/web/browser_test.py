@@ -47,10 +47,28 @@ PAD_STAND_IN = """
     for (var a = 0; a < axes; ++a) axisValues.push(0);
     return {id: id, index: 0, connected: true, mapping: mapping, timestamp: 0, axes: axisValues, buttons: list};
   };
+  // As a browser, which polls its pads only while a page listens for them, the stand-in tells of a
+  // pad that wakes only while the page has a gamepadconnected listener, else once it adds one.
+  var listeners = new Set(), woken = [];
+  var add = window.addEventListener, remove = window.removeEventListener;
+  window.korvanePadListened = function() { return listeners.size > 0; };
+  function tell() {
+    while (listeners.size && woken.length) {
+      var e = new Event('gamepadconnected'); e.gamepad = woken.shift(); window.dispatchEvent(e);
+    }
+  }
+  window.addEventListener = function(type, f) {
+    if (type === 'gamepadconnected') { listeners.add(f); setTimeout(tell, 0); }
+    return add.apply(this, arguments);
+  };
+  window.removeEventListener = function(type, f) {
+    if (type === 'gamepadconnected') listeners.delete(f);
+    return remove.apply(this, arguments);
+  };
   window.korvanePlug = function(pad, announce) {
     window.korvanePads[pad.index] = pad;
     try { sessionStorage.setItem('korvane-stand-in', JSON.stringify(pad)); } catch (e) {}
-    if (announce) { var e = new Event('gamepadconnected'); e.gamepad = pad; window.dispatchEvent(e); }
+    if (announce) { woken.push(pad); tell(); }
   };
   window.korvaneUnplug = function(index) {
     var pad = window.korvanePads[index];
@@ -644,6 +662,13 @@ class HostileSetUps(unittest.TestCase):
 class PadConnectedAfterAStartWithout(Page):
     """Started from the keyboard, then a pad wakes: the game starts again with that pad and plays."""
     before = PAD_STAND_IN
+
+    def test_the_page_listens_for_a_pad_only_part_of_the_time(self):
+        seen = set()
+        for _ in range(50):
+            seen.add(self.browser.evaluate("korvanePadListened()"))
+            time.sleep(0.1)
+        self.assertEqual(seen, {True, False})
 
     def test_the_pad_plays(self):
         pad = PADS["standard"]

@@ -38,6 +38,10 @@ def sizes(folder):
     return rows
 
 
+# Loads to the first frame for each build.
+LOADS = 12
+
+
 def first_frame_ms(server, runs=5):
     times = []
     for _ in range(runs):
@@ -156,6 +160,12 @@ def main():
     try:
         for folder in folders:
             servers[folder] = Server(folder)
+        # The builds' loads alternate, one of each in turn, so that a machine whose load drifts
+        # weighs on every build alike.
+        loads = {folder: [] for folder in servers}
+        for _ in range(0 if idle_only else LOADS):
+            for folder, server in servers.items():
+                loads[folder] += first_frame_ms(server, runs=1)
         for folder, server in servers.items():
             if idle_only:
                 break
@@ -167,8 +177,8 @@ def main():
                 if name in ("korvane.wasm", "korvane.js"):
                     total_raw, total_gz = total_raw + raw, total_gz + gz
             print("%-14s %10d %10d  (goal: 1 MB gzip)" % ("wasm + js", total_raw, total_gz))
-            times = first_frame_ms(server)
-            print("page load to first frame: median %.0f ms, min %.0f, max %.0f (%d loads)" % (
+            times = loads[folder]
+            print("page load to first frame: median %.1f ms, min %.0f, max %.0f (%d loads)" % (
                 statistics.median(times), min(times), max(times), len(times)))
             latencies = sorted(key_latency_ms(server))
             print("key-down to the canvas update that shows it (in-page clock): median %.1f ms, p95 %.1f, "

@@ -117,12 +117,13 @@ bool TakeFrom(std::deque<MSG>& q, LPMSG out, HWND window, UINT first, UINT last,
 
 // At most one WM_TIMER per timer and call, however many periods have passed:
 // a late timer fires once and then keeps its period from now.
-bool TakeTimer(LPMSG out, HWND window, UINT first, UINT last, bool remove) {
+// heldMs: a timer comes only once it is that long overdue (see PeekMessageA).
+bool TakeTimer(LPMSG out, HWND window, UINT first, UINT last, bool remove, uint64_t heldMs = 0) {
   if (!(first == 0 && last == 0) && !(WM_TIMER >= first && WM_TIMER <= last)) return false;
   uint64_t now = NowMs64();
   Timer* best = nullptr;
   for (auto& t : Timers()) {
-    if (t.due > now || (window && t.window != window)) continue;
+    if (t.due + heldMs > now || (window && t.window != window)) continue;
     if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
   }
   if (!best) return false;
@@ -186,7 +187,7 @@ using platform::Timers;
 namespace platform {
 namespace {
 
-bool TakeAny(LPMSG msg, HWND window, UINT first, UINT last, bool take) {
+bool TakeAny(LPMSG msg, HWND window, UINT first, UINT last, bool take, uint64_t timersHeldMs = 0) {
   if (TakeFrom(Posted(), msg, window, first, last, take)) return true;
   if (TakeFrom(Input(), msg, window, first, last, take)) return true;
   if (gQuitPending && ((first == 0 && last == 0) || (WM_QUIT >= first && WM_QUIT <= last))) {
@@ -197,13 +198,13 @@ bool TakeAny(LPMSG msg, HWND window, UINT first, UINT last, bool take) {
     if (take) gQuitPending = false;
     return true;
   }
-  return TakeTimer(msg, window, first, last, take);
+  return TakeTimer(msg, window, first, last, take, timersHeldMs);
 }
 
-// Back-end micros at which the next timer falls due.
-uint64_t NextTimerMicros() {
+// Back-end micros at which the next timer comes, held back heldMs.
+uint64_t NextTimerMicros(uint64_t heldMs) {
   uint64_t next = UINT64_MAX;
-  for (const Timer& t : Timers()) next = std::min(next, t.due * 1000);
+  for (const Timer& t : Timers()) next = std::min(next, (t.due + heldMs) * 1000);
   return next;
 }
 
@@ -217,14 +218,20 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   bool loop = take && !window && first == 0 && last == 0;
   for (;;) {
     platform::PumpBackend();
-    if (platform::TakeAny(msg, window, first, last, take)) return TRUE;
     backend::Backend* b = platform::CurrentBackend();
+    // Where timers may wait for the frame (Backend::TimerSlackMicros), a
+    // frame that shows input goes before them: one that waited less than
+    // the slack comes right after it, so that input reaches the screen as
+    // soon as it would without the slack.
+    uint64_t slack = loop && b ? b->TimerSlackMicros() : 0;
+    uint64_t held = slack && platform::pacing::InputPending() ? slack / 1000 : 0;
+    if (platform::TakeAny(msg, window, first, last, take, held)) return TRUE;
     uint64_t now = b ? b->NowMicros() : 0;
     uint64_t until = loop && b ? platform::pacing::IdleUntil(now) : 0;
     if (until == 0) return FALSE;
     // The frame on the screen is still current: wait for the next one to
     // be due, a timer or input, whichever comes first (see pacing.h).
-    uint64_t wake = platform::pacing::WakeTime(until, platform::NextTimerMicros(), b->TimerSlackMicros());
+    uint64_t wake = platform::pacing::WakeTime(until, platform::NextTimerMicros(held), slack);
     if (platform::pacing::InputPending()) {
       // The next frame already shows input and waits only for its refresh:
       // more input cannot bring it sooner, so a flood of keys is taken in

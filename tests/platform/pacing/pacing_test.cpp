@@ -102,6 +102,43 @@ TEST_F(DDrawTest, WithTimerSlackATenMillisecondTimerTicksOnTheFramesWakeUps) {
   }
 }
 
+// A timer waiting for the frame does not hold up one that shows a key: the
+// frame goes to the screen first and the timer comes right after it.
+TEST_F(DDrawTest, WithTimerSlackAFrameShowingAKeyComesBeforeATimerWaitingForIt) {
+  sprite = MakeSprite(4, 4, BLUE);
+  fake.SetTimerSlack(16667);
+  static std::vector<std::pair<char, uint64_t>> events;  // 't' tick, 'f' frame
+  static backend::FakeBackend* clock;
+  events.clear();
+  clock = &fake;
+  UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    events.emplace_back('t', clock->NowMicros());
+  });
+  ASSERT_NE(timer, 0u);
+  auto draw = [&] {
+    DrawFrame(0, 0);
+    Flip();
+    events.emplace_back('f', fake.NowMicros());
+  };
+  RunLoop(fake, 200000, draw);
+  uint64_t lastFrame = 0;
+  for (const auto& e : events)
+    if (e.first == 'f') lastFrame = e.second;
+  // 12 ms after a frame still to come the poll (due 10 ms after it) waits
+  // for the next frame. (The frames are 16666 us apart at 60 Hz.)
+  uint64_t key = lastFrame + 12000;
+  while (key <= fake.NowMicros()) key += 16666;
+  fake.PushKeyAt(key, 'Z');
+  size_t from = events.size();
+  RunLoop(fake, 50000, draw);
+  KillTimer(nullptr, timer);
+  size_t at = from;
+  while (at < events.size() && events[at].second < key) ++at;
+  ASSERT_LT(at + 1, events.size());
+  EXPECT_EQ(events[at], std::make_pair('f', key)) << "the key's frame goes at once, first";
+  EXPECT_EQ(events[at + 1], std::make_pair('t', key)) << "and the timer right after it";
+}
+
 TEST_F(DDrawTest, AFrameShowingAKeyGoesToTheScreenAtOnceAndTheGridKeepsItsPhase) {
   sprite = MakeSprite(4, 4, BLUE);
   DrawFrame(0, 0);
