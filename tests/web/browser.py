@@ -134,12 +134,17 @@ class Browser:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=20.0):
-        """Polls a page expression until it is truthy (one that throws, as on a page still loading, is not);
-        returns its value, or fails after timeout seconds."""
+        """Polls a page expression until it is truthy (one that throws, as on a page still loading, is not,
+        nor one asked as the page reloads); returns its value, or fails after timeout seconds."""
         deadline = time.time() + timeout
         guarded = "(function() { try { return (%s); } catch (e) { return false; } })()" % expression
         while True:
-            value = self.evaluate(guarded)
+            try:
+                value = self.evaluate(guarded)
+            except RuntimeError as e:
+                if "navigated or closed" not in str(e):
+                    raise
+                value = False
             if value:
                 return value
             if time.time() > deadline:

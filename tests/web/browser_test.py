@@ -672,10 +672,12 @@ class PadConnectedAfterAStartWithout(Page):
 
     def test_the_pad_plays(self):
         pad = PADS["standard"]
+        # The page the pad wakes in is marked: the one that starts the game again with it is not.
+        self.browser.evaluate("window.korvaneFirstPage = true")
         self.browser.evaluate(plug_js(pad["id"], "standard", pad["axes"], pad["buttons"], announce=True))
-        # The page starts the game again; the pad stays plugged in across that.
-        self.browser.wait_for("document.body.dataset.state !== 'running' || !Module.korvaneFrames", timeout=10)
-        self.browser.wait_for(RUNNING)
+        # The page starts the game again (the page listens two seconds in four); the pad stays
+        # plugged in across that.
+        self.browser.wait_for("!window.korvaneFirstPage && " + RUNNING, timeout=15)
         for slot in (2, 1):
             self.browser.evaluate("korvanePads[0].axes[1] = %r" % ZONE_STICK[slot])
             self.assertTrue(left_mallet_at(shot_after(self.browser), slot), slot)
