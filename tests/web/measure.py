@@ -42,17 +42,15 @@ def sizes(folder):
 LOADS = 12
 
 
-def first_frame_ms(server, runs=5):
-    times = []
-    for _ in range(runs):
-        browser = Browser()
-        try:
-            browser.before_scripts(KNOWN_PAD)
-            browser.open(server.base + "korvane.html")
-            times.append(browser.wait_for("Module.korvaneFirstFrameAt"))
-        finally:
-            browser.close()
-    return times
+def first_frame_ms(server):
+    """One load of the page, to its first frame, in the page's clock."""
+    browser = Browser()
+    try:
+        browser.before_scripts(KNOWN_PAD)
+        browser.open(server.base + "korvane.html")
+        return browser.wait_for("Module.korvaneFirstFrameAt")
+    finally:
+        browser.close()
 
 
 # Marks each key-down and each canvas update with the page's clock.
@@ -165,7 +163,7 @@ def main():
         loads = {folder: [] for folder in servers}
         for _ in range(0 if idle_only else LOADS):
             for folder, server in servers.items():
-                loads[folder] += first_frame_ms(server, runs=1)
+                loads[folder].append(first_frame_ms(server))
         for folder, server in servers.items():
             if idle_only:
                 break

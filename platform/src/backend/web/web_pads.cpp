@@ -25,7 +25,9 @@ bool WebPads::Sample() {
   script::PadsAnswer answer = script::SamplePads();
   if (answer == script::PadsAnswer::FAILED) return false;
   int count = answer == script::PadsAnswer::READ ? script::PadSlotCount(MAX_SLOTS) : 0;
-  std::vector<Slot> now(static_cast<size_t>(std::max(count, 0)));
+  // Filled in the buffer of the sample before last, so that a sample allocates nothing.
+  std::vector<Slot>& now = sampled_;
+  now.assign(static_cast<size_t>(std::max(count, 0)), Slot{});
   for (int s = 0; s < count; ++s) {
     Slot& slot = now[static_cast<size_t>(s)];
     slot.connected = script::PadConnected(s, &slot.standard);

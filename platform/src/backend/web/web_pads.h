@@ -48,6 +48,7 @@ class WebPads {
 
   PadTable table_;
   std::vector<Slot> slots_;
+  std::vector<Slot> sampled_;  // Sample's scratch: the slots before the last look
   std::vector<PadDevice> listed_;
   uint32_t lastInstance_ = 0;
 };
